@@ -1,0 +1,260 @@
+/*
+ * Records the card's firmware fills and the driver copies out unchanged:
+ * device information, status, backup statistics, event ring entries and
+ * thermal log records. Shared with the driver and firmware builds, so plain C,
+ * little-endian, natural alignment; every layout is pinned by the checks at
+ * the end of the file.
+ */
+#ifndef TV_COMMON_H
+#define TV_COMMON_H
+
+#include <stddef.h>
+#include "tv_types.h"
+
+/* Supercap health, ruk_info_t.r_sc_life. */
+enum {
+	RUK_SC_VERY_GOOD = 1,
+	RUK_SC_GOOD = 2,
+	RUK_SC_FAIR = 3,
+	RUK_SC_LOW = 4,
+	RUK_SC_DEGRADED = 5,
+};
+
+/* ruk_info_t.r_flags bits. */
+#define RUK_FLAG_DATA_INVALID 0x1u  /* DRAM contents are not valid */
+#define RUK_FLAG_WRITE_READY 0x2u
+#define RUK_FLAG_SSD_CONNECTED 0x4u
+#define RUK_FLAG_SCAP_CONNECTED 0x8u
+#define RUK_FLAG_SCAP_CHARGING 0x10u
+#define RUK_FLAG_SCAP_DISCHARGE 0x20u
+#define RUK_FLAG_HOST_DMA_INIT 0x100u
+#define RUK_FLAG_HCHK_RUNNING 0x200u
+#define RUK_FLAG_DATA_DIRTY 0x400u
+#define RUK_FLAG_ONLINE_HCHK_OK 0x1000u
+
+typedef struct ruk_info {
+	char r_sn[24];
+	char r_fw_ver[64];
+	u8_t r_eeprom_ver;
+	u8_t r_ddr_cfg_ver;
+	u16_t r_dclk;
+	u16_t r_tclk;
+	u16_t r_pclk;
+	u32_t r_rsvd;
+	u32_t r_flags;
+	u32_t r_uptime;
+	u16_t r_sc_vol;
+	u16_t r_sc_exp_vol;
+	u16_t r_sc_cap;
+	u16_t r_sc_design_cap;
+	u16_t r_sc_calib_progress;
+	u16_t r_sc_nr_calib;
+	u8_t r_sc_max_alive;
+	u8_t r_sc_min_alive;
+	u8_t r_sc_avg_alive;
+	u8_t r_sc_life;
+	char r_ssd_sn[20];     /* not NUL-terminated */
+	char r_ssd_fw_ver[8];  /* not NUL-terminated */
+	u32_t r_ssd_state;
+	u32_t r_ssd_errors;
+	u32_t r_ssd_prg_err_cnt;
+	u32_t r_ssd_erase_err_cnt;
+	u32_t r_ssd_defect_blks;
+	u32_t r_ssd_avg_erase_cnt;
+	u32_t r_ssd_rsvd[2];
+	u32_t r_dram_size;
+	u32_t r_dram_rsvd_size;
+	u32_t r_dram_sbe;
+	u32_t r_dram_dbe;
+	u32_t r_dram_total_sbe;
+	u32_t r_dram_total_dbe;
+	u32_t r_power_loss_count;
+	u32_t r_backup_count;
+	u32_t r_data_loss_count;
+	u32_t r_fw_crash_count;
+	u32_t r_events_unread;
+	u32_t r_board_temp;
+	u32_t r_host_time;
+	u16_t r_sc_min_vout;
+	u16_t r_sc_max_vout;
+	int r_sc_trim_vout;
+	u32_t r_sc_next_hchk;
+	u32_t r_sc_rsvd2;
+	u32_t r_sc_rsvd3;
+	u32_t r_sc_rsvd4;
+	u8_t r_temp_avg;
+	u8_t r_temp_max;
+	u8_t r_temp_min;
+	u8_t r_temp_alert;
+	u32_t r_temp_max_ts;
+	u32_t r_temp_min_ts;
+} ruk_info_t;
+
+/* ruk_status_t.r_post_res */
+enum { DRAM_POST_SKIPPED = 0, DRAM_POST_SUCCESS = 1, DRAM_POST_FAILED = 2 };
+
+/* ruk_status_t.r_ssd_stat */
+enum {
+	SSD_NOT_CONNECTED = 0,
+	SSD_ERASE_IN_PROGRESS = 1,
+	SSD_CONNECTED = 2,
+	SSD_NON_RESPONSIVE = 3,
+	SSD_IO_FAILS = 4,
+	SSD_NEED_TO_ERASE = 5,
+	SSD_EOL_REACHED = 6,
+};
+
+/* ruk_status_t.r_scap_stat */
+enum {
+	SCAP_NOT_CONNECTED = 0,
+	SCAP_CHARGING = 1,
+	SCAP_CHARGED = 2,
+	SCAP_DISCHARGING = 3,
+	SCAP_DEGRADED = 4,
+};
+
+/*
+ * The low 32 bits of the status word. Bits 32 to 63 of the word are
+ * non-zero when the card accepts write commands.
+ */
+typedef struct ruk_status {
+	u8_t r_post_res;
+	u8_t r_ssd_stat;
+	u8_t r_scap_stat;
+	u8_t r_scap_charge;  /* percent */
+} ruk_status_t;
+
+typedef struct backup_stats {
+	u16_t b_start_time[4];  /* seconds at 0, 25, 50, 75 percent */
+	u16_t b_end_time;
+	u8_t b_completed;
+	u8_t b_flush_count;
+	u16_t b_max_time[4];    /* microseconds per quarter */
+	u16_t b_min_time[4];
+	u16_t b_err_count;
+	u16_t b_alive_time;
+	u16_t b_start_scap_vol;
+	u16_t b_end_scap_vol;
+	u32_t b_ddr_offset;     /* 8-byte units */
+	u32_t b_sbe_cnt;
+	u32_t b_dbe_cnt;
+	u16_t b_ssd_flush_time;
+	u16_t b_ptr_mismatch;
+	u32_t b_ptr_mismatch_delay;
+	u16_t b_ssd_errs;
+	u16_t b_dma_errs;
+} backup_stats_t;
+
+/* One entry of the event ring kept in the NVSRAM. */
+typedef struct ruk_event {
+	u32_t e_time;
+	u16_t e_num;
+	u8_t e_severity;
+	u8_t e_rsvd;
+	u32_t e_data;
+} ruk_event_t;
+
+/* One thermal log record; temperatures in degrees C, *_ts hours. */
+typedef struct ruk_temprec {
+	u32_t rt_time;
+	u32_t rt_avg_temp : 8;
+	u32_t rt_max_temp : 7;
+	u32_t rt_min_temp : 7;
+	u32_t rt_max_ts : 5;
+	u32_t rt_min_ts : 5;
+} ruk_temprec_t;
+
+TV_CHECK_SIZE(ruk_info_t, 272);
+TV_CHECK_OFF(ruk_info_t, r_sn, 0);
+TV_CHECK_OFF(ruk_info_t, r_fw_ver, 24);
+TV_CHECK_OFF(ruk_info_t, r_eeprom_ver, 88);
+TV_CHECK_OFF(ruk_info_t, r_ddr_cfg_ver, 89);
+TV_CHECK_OFF(ruk_info_t, r_dclk, 90);
+TV_CHECK_OFF(ruk_info_t, r_tclk, 92);
+TV_CHECK_OFF(ruk_info_t, r_pclk, 94);
+TV_CHECK_OFF(ruk_info_t, r_rsvd, 96);
+TV_CHECK_OFF(ruk_info_t, r_flags, 100);
+TV_CHECK_OFF(ruk_info_t, r_uptime, 104);
+TV_CHECK_OFF(ruk_info_t, r_sc_vol, 108);
+TV_CHECK_OFF(ruk_info_t, r_sc_exp_vol, 110);
+TV_CHECK_OFF(ruk_info_t, r_sc_cap, 112);
+TV_CHECK_OFF(ruk_info_t, r_sc_design_cap, 114);
+TV_CHECK_OFF(ruk_info_t, r_sc_calib_progress, 116);
+TV_CHECK_OFF(ruk_info_t, r_sc_nr_calib, 118);
+TV_CHECK_OFF(ruk_info_t, r_sc_max_alive, 120);
+TV_CHECK_OFF(ruk_info_t, r_sc_min_alive, 121);
+TV_CHECK_OFF(ruk_info_t, r_sc_avg_alive, 122);
+TV_CHECK_OFF(ruk_info_t, r_sc_life, 123);
+TV_CHECK_OFF(ruk_info_t, r_ssd_sn, 124);
+TV_CHECK_OFF(ruk_info_t, r_ssd_fw_ver, 144);
+TV_CHECK_OFF(ruk_info_t, r_ssd_state, 152);
+TV_CHECK_OFF(ruk_info_t, r_ssd_errors, 156);
+TV_CHECK_OFF(ruk_info_t, r_ssd_prg_err_cnt, 160);
+TV_CHECK_OFF(ruk_info_t, r_ssd_erase_err_cnt, 164);
+TV_CHECK_OFF(ruk_info_t, r_ssd_defect_blks, 168);
+TV_CHECK_OFF(ruk_info_t, r_ssd_avg_erase_cnt, 172);
+TV_CHECK_OFF(ruk_info_t, r_ssd_rsvd, 176);
+TV_CHECK_OFF(ruk_info_t, r_dram_size, 184);
+TV_CHECK_OFF(ruk_info_t, r_dram_rsvd_size, 188);
+TV_CHECK_OFF(ruk_info_t, r_dram_sbe, 192);
+TV_CHECK_OFF(ruk_info_t, r_dram_dbe, 196);
+TV_CHECK_OFF(ruk_info_t, r_dram_total_sbe, 200);
+TV_CHECK_OFF(ruk_info_t, r_dram_total_dbe, 204);
+TV_CHECK_OFF(ruk_info_t, r_power_loss_count, 208);
+TV_CHECK_OFF(ruk_info_t, r_backup_count, 212);
+TV_CHECK_OFF(ruk_info_t, r_data_loss_count, 216);
+TV_CHECK_OFF(ruk_info_t, r_fw_crash_count, 220);
+TV_CHECK_OFF(ruk_info_t, r_events_unread, 224);
+TV_CHECK_OFF(ruk_info_t, r_board_temp, 228);
+TV_CHECK_OFF(ruk_info_t, r_host_time, 232);
+TV_CHECK_OFF(ruk_info_t, r_sc_min_vout, 236);
+TV_CHECK_OFF(ruk_info_t, r_sc_max_vout, 238);
+TV_CHECK_OFF(ruk_info_t, r_sc_trim_vout, 240);
+TV_CHECK_OFF(ruk_info_t, r_sc_next_hchk, 244);
+TV_CHECK_OFF(ruk_info_t, r_sc_rsvd2, 248);
+TV_CHECK_OFF(ruk_info_t, r_sc_rsvd3, 252);
+TV_CHECK_OFF(ruk_info_t, r_sc_rsvd4, 256);
+TV_CHECK_OFF(ruk_info_t, r_temp_avg, 260);
+TV_CHECK_OFF(ruk_info_t, r_temp_max, 261);
+TV_CHECK_OFF(ruk_info_t, r_temp_min, 262);
+TV_CHECK_OFF(ruk_info_t, r_temp_alert, 263);
+TV_CHECK_OFF(ruk_info_t, r_temp_max_ts, 264);
+TV_CHECK_OFF(ruk_info_t, r_temp_min_ts, 268);
+
+TV_CHECK_SIZE(ruk_status_t, 4);
+TV_CHECK_OFF(ruk_status_t, r_post_res, 0);
+TV_CHECK_OFF(ruk_status_t, r_ssd_stat, 1);
+TV_CHECK_OFF(ruk_status_t, r_scap_stat, 2);
+TV_CHECK_OFF(ruk_status_t, r_scap_charge, 3);
+
+TV_CHECK_SIZE(backup_stats_t, 60);
+TV_CHECK_OFF(backup_stats_t, b_start_time, 0);
+TV_CHECK_OFF(backup_stats_t, b_end_time, 8);
+TV_CHECK_OFF(backup_stats_t, b_completed, 10);
+TV_CHECK_OFF(backup_stats_t, b_flush_count, 11);
+TV_CHECK_OFF(backup_stats_t, b_max_time, 12);
+TV_CHECK_OFF(backup_stats_t, b_min_time, 20);
+TV_CHECK_OFF(backup_stats_t, b_err_count, 28);
+TV_CHECK_OFF(backup_stats_t, b_alive_time, 30);
+TV_CHECK_OFF(backup_stats_t, b_start_scap_vol, 32);
+TV_CHECK_OFF(backup_stats_t, b_end_scap_vol, 34);
+TV_CHECK_OFF(backup_stats_t, b_ddr_offset, 36);
+TV_CHECK_OFF(backup_stats_t, b_sbe_cnt, 40);
+TV_CHECK_OFF(backup_stats_t, b_dbe_cnt, 44);
+TV_CHECK_OFF(backup_stats_t, b_ssd_flush_time, 48);
+TV_CHECK_OFF(backup_stats_t, b_ptr_mismatch, 50);
+TV_CHECK_OFF(backup_stats_t, b_ptr_mismatch_delay, 52);
+TV_CHECK_OFF(backup_stats_t, b_ssd_errs, 56);
+TV_CHECK_OFF(backup_stats_t, b_dma_errs, 58);
+
+TV_CHECK_SIZE(ruk_event_t, 12);
+TV_CHECK_OFF(ruk_event_t, e_time, 0);
+TV_CHECK_OFF(ruk_event_t, e_num, 4);
+TV_CHECK_OFF(ruk_event_t, e_severity, 6);
+TV_CHECK_OFF(ruk_event_t, e_rsvd, 7);
+TV_CHECK_OFF(ruk_event_t, e_data, 8);
+
+TV_CHECK_SIZE(ruk_temprec_t, 8);
+TV_CHECK_OFF(ruk_temprec_t, rt_time, 0);
+
+#endif /* TV_COMMON_H */

@@ -1,0 +1,184 @@
+/*
+ * rukctl's maintenance commands: the single-request controls (ping, reset,
+ * hard reset, clearing the latched error, SSD format), register dump and
+ * access through the register window and the driver, and the raw NVSRAM dump.
+ */
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <memory>
+#include "ruklib.h"
+#include "rukctl.h"
+
+int rc_ping(int, char **)
+{
+	if (ruk_ping(g_devfd) != 0) {
+		fprintf(stderr, "Firmware ping failed\n");
+		perror("ioctl");
+		return -1;
+	}
+	printf("Firmware responded with Hello!\n");
+	return 0;
+}
+
+int rc_reset(int, char **)
+{
+	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_FW_RESET, 0);
+	if (ret != 0) {
+		fprintf(stderr, "Resetting device failed: %d\n", ret);
+		perror("ioctl");
+		return -1;
+	}
+	printf("Firmware Reset successful\n");
+	return 0;
+}
+
+int rc_hardreset(int, char **)
+{
+	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_HARD_RESET, 0);
+	if (ret != 0) {
+		fprintf(stderr, "Hard resetting failed: %d\n", ret);
+		perror("ioctl");
+		return -1;
+	}
+	printf("Hard Reset successful\n");
+	return 0;
+}
+
+int rc_acquit(int, char **)
+{
+	if (ruk_ioctl_val(g_devfd, RUK_IOC_CLEAR_ERROR, 0) != 0) {
+		print_cmd_error("Failed to clear device error state");
+		return -1;
+	}
+	printf("Backup/Restore error cleared\n");
+	return 0;
+}
+
+int rc_ssd_format(int, char **)
+{
+	if (ruk_ioctl_val(g_devfd, RUK_IOC_SSD_FORMAT, 0) != 0) {
+		print_cmd_error("Failed to format device SSD");
+		return -1;
+	}
+	printf("SSD DOM formatted\n");
+	return 0;
+}
+
+/* Register ranges the dump shows, both ends inclusive, in printing order. */
+struct reg_range {
+	u32_t first;
+	u32_t last;
+};
+
+static constexpr reg_range g_reg_ranges[] = {
+	{0x10010, 0x10010}, {0x10100, 0x1011C}, {0x1045C, 0x104E8}, {0x11010, 0x1105C},
+	{0x12000, 0x12100}, {0x20000, 0x20080}, {0x20100, 0x20114}, {0x20200, 0x20210},
+	{0x20300, 0x20324}, {0x20400, 0x2044C}, {0x20500, 0x2050C}, {0x20544, 0x2054C},
+	{0x31804, 0x31808}, {0x31820, 0x318C4}, {0x31900, 0x31910}, {0x31A00, 0x31ABC},
+	{0x31B00, 0x31B24}, {0x80000, 0x801FC}, {0xF1400, 0xF1628}, {0x00900, 0x00998},
+	{0x70900, 0x70998}, {0x50000, 0x50004}, {0x60900, 0x60998}, {0x61900, 0x61998},
+};
+
+static constexpr u32_t count_dump_lines()
+{
+	u32_t n = 0;
+	for (const reg_range &r : g_reg_ranges) {
+		if (r.first % 4 != 0 || r.last < r.first || r.last + 4 > RUK_REG_WIN_LEN)
+			return 0;
+		n += (r.last - r.first) / 4 + 1;
+	}
+	return n;
+}
+static_assert(count_dump_lines() == 743, "register ranges stay inside the window");
+
+static void dump_reg_range(const void *window, u32_t start, u32_t end)
+{
+	for (u32_t off = start; off <= end; off += 4)
+		printf("%05X: %08X\n", off, ruk_reg_read32(window, off));
+	printf("\n");
+}
+
+int rc_regdump(int, char **)
+{
+	void *win = ruk_map_window(g_devfd, RUK_REG_WIN_OFF, RUK_REG_WIN_LEN);
+	if (win == MAP_FAILED) {
+		fprintf(stderr, "mmap of device memory failed\n");
+		perror("mmap");
+		return -1;
+	}
+	for (const reg_range &r : g_reg_ranges)
+		dump_reg_range(win, r.first, r.last);
+	ruk_unmap_window(win, RUK_REG_WIN_LEN);
+	return 0;
+}
+
+/*
+ * reg_rw <addr>, <addr>=<value> or <addr> <value>, all hexadecimal. The
+ * address is range-checked before it is narrowed to 32 bits, so a long
+ * number cannot wrap into the register space.
+ */
+int rc_reg_rw(int argc, char **argv)
+{
+	reg_io_t reg;
+	memset(&reg, 0, sizeof(reg));
+
+	char *end = nullptr;
+	unsigned long addr = strtoul(argv[0], &end, 16);
+	if (*end == '=' && end[1] != '\0') {
+		reg.rw = 1;
+		reg.reg_val = static_cast<u32_t>(strtoul(end + 1, nullptr, 16));
+	}
+	if (argc > 1) {
+		if (reg.rw == 1) {
+			fprintf(stderr, "Too many arguments!\n");
+			return -1;
+		}
+		reg.rw = 1;
+		reg.reg_val = static_cast<u32_t>(strtoul(argv[1], nullptr, 16));
+	}
+	if (addr > RUK_REG_MAX_ADDR) {
+		fprintf(stderr, "Invalid address: %lX. Addressable range: 0 to %X\n", addr,
+			RUK_REG_MAX_ADDR);
+		return -1;
+	}
+	reg.reg_addr = static_cast<u32_t>(addr);
+
+	int ret = ruk_ioctl(g_devfd, RUK_IOC_REG_RW, &reg);
+	if (ret == 0)
+		printf("%08X: %08X\n", reg.reg_addr, reg.reg_val);
+	else
+		perror("ioctl");
+	return ret;
+}
+
+/* Writes the whole NVSRAM window, raw, to standard output. */
+int rc_nvsram_dump(int, char **)
+{
+	std::unique_ptr<u8_t, decltype(&free)> buf(
+		static_cast<u8_t *>(malloc(RUK_NVSRAM_WIN_LEN)), &free);
+	if (!buf) {
+		fprintf(stderr, "Failed to allocate memory\n");
+		return -1;
+	}
+	int ret = ruk_nvsram_dump(g_devfd, buf.get(), RUK_NVSRAM_WIN_LEN);
+	if (ret != 0) {
+		fprintf(stderr, "nvsram dump api failed!\n");
+		return ret;
+	}
+	size_t done = 0;
+	while (done < RUK_NVSRAM_WIN_LEN) {
+		ssize_t n = write(STDOUT_FILENO, buf.get() + done, RUK_NVSRAM_WIN_LEN - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0) {
+			perror("write");
+			return -1;
+		}
+		done += static_cast<size_t>(n);
+	}
+	return 0;
+}

@@ -1,0 +1,44 @@
+/*
+ * rukctl, the operator's control tool: the dispatcher's globals and the
+ * command handlers. A handler gets the arguments after the command word and
+ * its result becomes the exit status.
+ */
+#ifndef RUKCTL_H
+#define RUKCTL_H
+
+#include "cmd_option.h"
+
+extern int g_devfd;
+extern char *g_dev_fname;
+extern char *g_cmd_string;
+
+void print_cmd_error(const char *err_str);
+void print_usage(int print_hidden);
+void print_cmd_usage(u32_t cmd_idx, int print_hidden);
+
+int rc_info(int argc, char **argv);
+int rc_events(int argc, char **argv);
+int rc_update(int argc, char **argv);
+int rc_ping(int argc, char **argv);
+int rc_reset(int argc, char **argv);
+int rc_hardreset(int argc, char **argv);
+int rc_list_errs(int argc, char **argv);
+int rc_acquit(int argc, char **argv);
+int rc_ssd_update_raw(int argc, char **argv);
+int rc_ssd_format(int argc, char **argv);
+int rc_scap_calib(int argc, char **argv);
+int rc_update_eeprom_raw(int argc, char **argv);
+int rc_read_eeprom(int argc, char **argv);
+int rc_regdump(int argc, char **argv);
+int rc_reg_rw(int argc, char **argv);
+int rc_board_id(int argc, char **argv);
+int rc_print_hidden(int argc, char **argv);
+int rc_print_vpd(int argc, char **argv);
+int rc_convert_vpd(int argc, char **argv);
+int rc_prog_vpd(int argc, char **argv);
+int rc_nvsram_dump(int argc, char **argv);
+int rc_thermal_log(int argc, char **argv);
+int rc_set_attr(int argc, char **argv);
+int rc_get_attr(int argc, char **argv);
+
+#endif /* RUKCTL_H */

@@ -1,0 +1,43 @@
+/*
+ * ruklib: the device library shared by the Ruk card tools. Every function
+ * takes the open device descriptor first and only borrows it. Functions
+ * return 0 on success and a negative value on failure; thin request wrappers
+ * pass the driver's -1 and errno up unchanged so callers can still read errno.
+ */
+#ifndef RUKLIB_H
+#define RUKLIB_H
+
+#include <stdint.h>
+#include "ruk_ioctl.h"
+#include "tv_common.h"
+#include "tv_types.h"
+
+/* Driver requests: the only place the library calls ioctl. */
+int ruk_ioctl(int fd, unsigned long code, void *arg);
+int ruk_ioctl_val(int fd, unsigned long code, unsigned long value);
+
+/*
+ * Card windows. ruk_map_window maps one of the three windows shared and
+ * read/write and returns MAP_FAILED (errno set) on failure; ruk_unmap_window
+ * releases it with the same length.
+ */
+void *ruk_map_window(int fd, u32_t offset, u32_t length);
+void ruk_unmap_window(void *window, u32_t length);
+u32_t ruk_reg_read32(const void *reg_window, u32_t offset);
+void pcie_memcpy(u8_t *dst, u8_t *src, u32_t size);
+
+/* Device queries and controls. */
+int ruk_get_dev_count(int fd, uint32_t *count);
+int ruk_wait_on_alerts(int fd, uint32_t *dev_map, uint32_t *alert_cause, uint32_t msec);
+int ruk_get_dev_alert(int fd, uint32_t *alert_cause);
+int ruk_clear_dev_alert(int fd, uint32_t alert_cause);
+int ruk_get_info(int fd, ruk_info_t *info);
+int ruk_get_status(int fd, ruk_status_t *status);
+int ruk_ping(int fd);
+int ruk_read_thermal_log(int fd, ruk_temprec_t *trecords, uint32_t *nr_records);
+int ruk_clear_thermal_log(int fd, uint32_t nr_records);
+int ruk_set_attr(int fd, uint32_t attr_key, u32_t attr_value);
+int ruk_get_attr(int fd, uint32_t attr_key, u32_t *attr_value);
+int ruk_nvsram_dump(int fd, u8_t *buffer, u32_t bufsize);
+
+#endif /* RUKLIB_H */
