@@ -31,3 +31,22 @@ void pcie_memcpy(u8_t *dst, u8_t *src, u32_t size)
 	for (u32_t i = 0; i < size; i++)
 		d[i] = s[i];
 }
+
+/* The flash window is only ever accessed one byte at a time. */
+u8_t flash_rd(const char *addr)
+{
+	return *reinterpret_cast<const volatile u8_t *>(addr);
+}
+
+void flash_wr(char *addr, u8_t value)
+{
+	*reinterpret_cast<volatile u8_t *>(addr) = value;
+}
+
+void flash_memcpy(u8_t *dst, u8_t *src, u32_t size)
+{
+	auto s = static_cast<const volatile u8_t *>(src);
+	auto d = static_cast<volatile u8_t *>(dst);
+	for (u32_t i = 0; i < size; i++)
+		d[i] = s[i];
+}

@@ -8,6 +8,7 @@
 #define RUKLIB_H
 
 #include <stdint.h>
+#include <sys/types.h>
 #include "ruk_ioctl.h"
 #include "tv_common.h"
 #include "tv_types.h"
@@ -39,5 +40,23 @@ int ruk_clear_thermal_log(int fd, uint32_t nr_records);
 int ruk_set_attr(int fd, uint32_t attr_key, u32_t attr_value);
 int ruk_get_attr(int fd, uint32_t attr_key, u32_t *attr_value);
 int ruk_nvsram_dump(int fd, u8_t *buffer, u32_t bufsize);
+
+/*
+ * Parallel flash through the flash window; offsets are flash byte offsets
+ * and must be multiples of the 64 KiB sector. ruk_pflash_read returns the
+ * bytes copied (fewer when a sector selection failed), ruk_pflash_program 0
+ * or all ones.
+ */
+int ruk_pflash_write_byte(char *addr, u32_t offset, char byte, char *written);
+ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset);
+size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset);
+int ruk_pflash_program_file(int fd, const char *file, off_t offset);
+
+/* Input files, mapped read-only and private; an empty file cannot be mapped. */
+int ruk_map_file(const char *file, int *filefd, void **map, int *size);
+void ruk_unmap_file(int filefd, void *map, int size);
+
+/* Builds the 512 KiB raw flash image from a boot loader and a firmware file. */
+int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *out_file);
 
 #endif /* RUKLIB_H */

@@ -1,11 +1,14 @@
 /*
- * Library-internal helpers: a scoped guard for card windows so every return
- * path releases the mapping it took.
+ * Library-internal helpers: window byte access, the flash chip's command
+ * set, and scoped guards so every return path releases the window or input
+ * file mapping it took.
  */
 #ifndef RUKLIB_PRIV_H
 #define RUKLIB_PRIV_H
 
 #include <sys/mman.h>
+#include "fw_header.h"
+#include "package.h"
 #include "ruklib.h"
 
 struct window_guard {
@@ -23,6 +26,82 @@ struct window_guard {
 	}
 	bool ok() const { return addr != MAP_FAILED; }
 	u8_t *bytes() const { return static_cast<u8_t *>(addr); }
+};
+
+/* Flash window byte access; nothing else dereferences a window pointer. */
+u8_t flash_rd(const char *addr);
+void flash_wr(char *addr, u8_t value);
+void flash_memcpy(u8_t *dst, u8_t *src, u32_t size);
+
+/* Erase unit and window selection unit of the parallel flash. */
+#define RUK_FLASH_SECTOR_SIZE 65536u
+
+/* Command set of the byte-wide NOR flash chip. */
+enum {
+	CMD_ADDR1 = 0xAAA,      /* first and third unlock cycle */
+	CMD_ADDR2 = 0x555,      /* second unlock cycle */
+	CMD_WRITE1 = 0xAA,
+	CMD_WRITE2 = 0x55,
+	CMD_WRITE3 = 0xA0,      /* then the data byte at its own address */
+	CMD_ERASE1 = 0xAA,
+	CMD_ERASE2 = 0x55,
+	CMD_ERASE3 = 0x80,
+	CMD_ERASE4 = 0xAA,
+	CMD_ERASE5 = 0x55,
+	CMD_ERASE6 = 0x10,      /* chip erase; not issued */
+	CMD_ERASE_CODE = 0x30,  /* sector erase, at the sector's own address */
+	FLG_ERASE_DONE = 0xFF,  /* an erased byte */
+	CMD_RESET = 0xF0,       /* back to read mode */
+	CMD_GETSS_CODE = 0x90,  /* autoselect; not issued */
+	CMD_GETSS_CHIP = 2,
+	CMD_REG = 0xAA,         /* CFI query constants; not issued */
+	CMD_CFG = 0x98,
+	CMD_GET_SZ = 0x4E,
+	CMD_ERASE_REGION_CNT = 0x58,
+	CMD_EBA_INDEX1 = 0x5A,
+	CMD_EBA_SEC_SZ1 = 0x5E,
+	CMD_CHK_SEC_SZ = 0x5E,
+};
+
+/* Status bits while the chip is busy: DQ6 toggles, DQ5 flags a time-out. */
+#define FLG_TOGGLE 0x40u
+#define FLG_TIMEOUT 0x20u
+
+int ruk_pflash_sector_size(char *addr, u32_t offset);
+int tvf_check_status(char *addr);
+int ruk_map_flash(int devfd, char **addr, u32_t offset);
+void ruk_unmap_flash(char *addr);
+ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offset);
+int ruk_pflash_erase_sector(int fd, off_t offset);
+
+/*
+ * Package and image checks. len is the number of mapped bytes from the
+ * header to the end of the file; nothing past it is read.
+ */
+int pkg_hdr_sanity_check(const pkg_hdr_t *pkg, size_t len);
+size_t pkg_image_room(const pkg_hdr_t *pkg, int index, size_t len);
+fw_hdr_t *pkg_get_image(const pkg_hdr_t *pkg, int index);
+int fw_hdr_sanity_check(const fw_hdr_t *hdr, size_t len);
+u8_t *fw_hdr_get_file(const fw_hdr_t *file_hdr);
+const char *fw_hdr_tostr(int hdr_type);
+void ruk_dump_pkg_header(const pkg_hdr_t *hdr);
+void ruk_dump_fw_header(const fw_hdr_t *hdr);
+
+/* An input file mapped for one operation. */
+struct mapped_file {
+	int fd = -1;
+	void *data = nullptr;
+	int size = 0;
+
+	mapped_file() = default;
+	mapped_file(const mapped_file &) = delete;
+	mapped_file &operator=(const mapped_file &) = delete;
+	~mapped_file()
+	{
+		if (data)
+			ruk_unmap_file(fd, data, size);
+	}
+	int map(const char *file) { return ruk_map_file(file, &fd, &data, &size); }
 };
 
 #endif /* RUKLIB_PRIV_H */

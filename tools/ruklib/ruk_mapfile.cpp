@@ -1,0 +1,51 @@
+/*
+ * Input files (images, packages, raw component files) are mapped read-only
+ * and private for the length of one operation.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "ruklib.h"
+#include "ruklib_priv.h"
+
+int ruk_map_file(const char *file, int *filefd, void **map, int *size)
+{
+	int fd = open(file, O_RDONLY);
+	if (fd < 0) {
+		fprintf(stderr, "can't open input file %s, %d\n", file, fd);
+		perror("can't open input file");
+		return -1;
+	}
+	struct stat st;
+	if (fstat(fd, &st) != 0) {
+		perror("fstat error");
+		close(fd);
+		return -1;
+	}
+	*size = static_cast<int>(st.st_size);
+	/* Sizes travel as int; a larger file cannot be taken whole. */
+	void *m = MAP_FAILED;
+	if (st.st_size > INT_MAX)
+		errno = EFBIG;
+	else
+		m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+	if (m == MAP_FAILED) {
+		fprintf(stderr, "Failed to mmap file %s\n", file);
+		perror("mmap");
+		close(fd);
+		return -1;
+	}
+	*filefd = fd;
+	*map = m;
+	return 0;
+}
+
+void ruk_unmap_file(int filefd, void *map, int size)
+{
+	munmap(map, static_cast<size_t>(size));
+	close(filefd);
+}
