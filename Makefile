@@ -1,0 +1,39 @@
+# Wraps CMake for the two everyday commands:
+#   make demo   builds the tools and the emulated card, then runs rukctl
+#               against a fresh emulated card
+#   make check  installs what the build and tests need, builds and runs
+#               every test
+# check-asan runs the whole suite again under ASan and UBSan.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps test-deps build demo check check-asan clean
+
+all: build
+
+deps:
+	scripts/install-deps.sh build
+
+test-deps:
+	scripts/install-deps.sh test
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=OFF
+	ninja -C $(BUILD)
+
+demo: build
+	scripts/demo.sh $(BUILD)
+
+check: test-deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=ON
+	ninja -C $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+check-asan: test-deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUK_SANITIZE=ON -DRUK_TESTS=ON
+	ninja -C $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
