@@ -1,7 +1,7 @@
 /*
  * Records the card's firmware fills and the driver copies out unchanged:
  * device information, status, backup statistics, event ring entries and
- * thermal log records. Shared with the driver and firmware builds, so plain C,
+ * thermal log records; and the vital product data records kept in flash. Shared with the driver and firmware builds, so plain C,
  * little-endian, natural alignment; every layout is pinned by the checks at
  * the end of the file.
  */
@@ -164,6 +164,83 @@ typedef struct ruk_temprec {
 	u32_t rt_min_ts : 5;
 } ruk_temprec_t;
 
+/*
+ * Vital product data. The version-2 record lives at flash offset 0x6C0000,
+ * the older version-1 record (read only) at 0x6D0000 and a separate
+ * serial-number area at 0x6F0000, each in a 64 KiB sector of its own.
+ */
+#define RUK_VPD_V2_FLASH_OFF 0x6C0000u
+#define RUK_VPD_V1_FLASH_OFF 0x6D0000u
+#define RUK_SERIAL_FLASH_OFF 0x6F0000u
+#define RUK_SERIAL_AREA_LEN 18u
+
+#define RUK_VPD_MAGIC 0xCADEA5A5u
+#define RUK_PCI_SUBSYS_ID 0x8180u
+/* PCI subsystem vendor identifier the cards carry in their VPD. */
+#define RUK_PCI_SUBSYS_VENDOR_ID 0x1D2Au
+
+/* Version-1 record: PCI VPD style, every field a byte or byte array. */
+typedef struct __attribute__((packed)) pelmora_vpd {
+	u8_t v_version;
+	u8_t v_length[2];        /* little-endian, 148 */
+	u8_t v_wwn[8];           /* most significant first */
+	u8_t v_subsys_id[2];     /* high byte first */
+	u8_t v_subsys_ven_id[2]; /* high byte first */
+	u8_t v_id_tag;
+	u8_t v_id_length[2];     /* little-endian */
+	char v_id[48];
+	u8_t v_ro_tag;
+	u8_t v_ro_length[2];     /* little-endian */
+	char v_pn_key[2];
+	u8_t v_pn_length;
+	char v_pn[19];
+	char v_ec_key[2];
+	u8_t v_ec_length;
+	char v_ec[2];
+	char v_sn_key[2];
+	u8_t v_sn_length;
+	char v_sn[18];
+	char v_mn_key[2];
+	u8_t v_mn_length;
+	char v_mn[26];
+	char v_rv_key[2];
+	u8_t v_rv_length;
+	u8_t v_checksum;
+	u8_t v_end_tag;
+} pelmora_vpd_t;
+
+/* Version-2 record, 1024 bytes, little-endian numbers. */
+typedef struct ruk_vpd_s {
+	union {
+		struct {
+			u32_t v_magic;
+			u8_t v_vpd_major;
+			u8_t v_vpd_minor;
+			u16_t v_vpd_size;
+			u32_t v_rsvd1[14];
+			u8_t v_board_major;
+			u8_t v_board_minor;
+			u16_t v_subsys_id;
+			u16_t v_subsys_ven_id;
+			u16_t v_board_rsvd;
+		};
+		u8_t v_bin_rvsd[512];
+	};
+	union {
+		struct {
+			char v_id[64];
+			char v_pn[32];
+			char v_ec[32];
+			char v_sn[32];
+			char v_mn[32];
+			char v_bn[32];
+			u8_t v_wwn[16];
+		};
+		u8_t v_rsvd2[508];
+	};
+	u32_t v_checksum;
+} ruk_vpd_t;
+
 TV_CHECK_SIZE(ruk_info_t, 272);
 TV_CHECK_OFF(ruk_info_t, r_sn, 0);
 TV_CHECK_OFF(ruk_info_t, r_fw_ver, 24);
@@ -256,5 +333,53 @@ TV_CHECK_OFF(ruk_event_t, e_data, 8);
 
 TV_CHECK_SIZE(ruk_temprec_t, 8);
 TV_CHECK_OFF(ruk_temprec_t, rt_time, 0);
+
+TV_CHECK_SIZE(pelmora_vpd_t, 151);
+TV_CHECK_OFF(pelmora_vpd_t, v_version, 0);
+TV_CHECK_OFF(pelmora_vpd_t, v_length, 1);
+TV_CHECK_OFF(pelmora_vpd_t, v_wwn, 3);
+TV_CHECK_OFF(pelmora_vpd_t, v_subsys_id, 11);
+TV_CHECK_OFF(pelmora_vpd_t, v_subsys_ven_id, 13);
+TV_CHECK_OFF(pelmora_vpd_t, v_id_tag, 15);
+TV_CHECK_OFF(pelmora_vpd_t, v_id_length, 16);
+TV_CHECK_OFF(pelmora_vpd_t, v_id, 18);
+TV_CHECK_OFF(pelmora_vpd_t, v_ro_tag, 66);
+TV_CHECK_OFF(pelmora_vpd_t, v_ro_length, 67);
+TV_CHECK_OFF(pelmora_vpd_t, v_pn_key, 69);
+TV_CHECK_OFF(pelmora_vpd_t, v_pn_length, 71);
+TV_CHECK_OFF(pelmora_vpd_t, v_pn, 72);
+TV_CHECK_OFF(pelmora_vpd_t, v_ec_key, 91);
+TV_CHECK_OFF(pelmora_vpd_t, v_ec_length, 93);
+TV_CHECK_OFF(pelmora_vpd_t, v_ec, 94);
+TV_CHECK_OFF(pelmora_vpd_t, v_sn_key, 96);
+TV_CHECK_OFF(pelmora_vpd_t, v_sn_length, 98);
+TV_CHECK_OFF(pelmora_vpd_t, v_sn, 99);
+TV_CHECK_OFF(pelmora_vpd_t, v_mn_key, 117);
+TV_CHECK_OFF(pelmora_vpd_t, v_mn_length, 119);
+TV_CHECK_OFF(pelmora_vpd_t, v_mn, 120);
+TV_CHECK_OFF(pelmora_vpd_t, v_rv_key, 146);
+TV_CHECK_OFF(pelmora_vpd_t, v_rv_length, 148);
+TV_CHECK_OFF(pelmora_vpd_t, v_checksum, 149);
+TV_CHECK_OFF(pelmora_vpd_t, v_end_tag, 150);
+
+TV_CHECK_SIZE(ruk_vpd_t, 1024);
+TV_CHECK_OFF(ruk_vpd_t, v_magic, 0);
+TV_CHECK_OFF(ruk_vpd_t, v_vpd_major, 4);
+TV_CHECK_OFF(ruk_vpd_t, v_vpd_minor, 5);
+TV_CHECK_OFF(ruk_vpd_t, v_vpd_size, 6);
+TV_CHECK_OFF(ruk_vpd_t, v_rsvd1, 8);
+TV_CHECK_OFF(ruk_vpd_t, v_board_major, 64);
+TV_CHECK_OFF(ruk_vpd_t, v_board_minor, 65);
+TV_CHECK_OFF(ruk_vpd_t, v_subsys_id, 66);
+TV_CHECK_OFF(ruk_vpd_t, v_subsys_ven_id, 68);
+TV_CHECK_OFF(ruk_vpd_t, v_board_rsvd, 70);
+TV_CHECK_OFF(ruk_vpd_t, v_id, 512);
+TV_CHECK_OFF(ruk_vpd_t, v_pn, 576);
+TV_CHECK_OFF(ruk_vpd_t, v_ec, 608);
+TV_CHECK_OFF(ruk_vpd_t, v_sn, 640);
+TV_CHECK_OFF(ruk_vpd_t, v_mn, 672);
+TV_CHECK_OFF(ruk_vpd_t, v_bn, 704);
+TV_CHECK_OFF(ruk_vpd_t, v_wwn, 736);
+TV_CHECK_OFF(ruk_vpd_t, v_checksum, 1020);
 
 #endif /* TV_COMMON_H */

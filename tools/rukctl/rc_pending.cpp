@@ -20,10 +20,6 @@ int rc_ssd_update_raw(int, char **) { return not_built("update_ssd"); }
 int rc_scap_calib(int, char **) { return not_built("scap_calib"); }
 int rc_update_eeprom_raw(int, char **) { return not_built("update_eeprom"); }
 int rc_read_eeprom(int, char **) { return not_built("read_eeprom"); }
-int rc_board_id(int, char **) { return not_built("boardid"); }
-int rc_print_vpd(int, char **) { return not_built("vpd"); }
-int rc_convert_vpd(int, char **) { return not_built("convert_vpd"); }
-int rc_prog_vpd(int, char **) { return not_built("prog_vpd"); }
 int rc_thermal_log(int, char **) { return not_built("tlog"); }
 int rc_set_attr(int, char **) { return not_built("setattr"); }
 int rc_get_attr(int, char **) { return not_built("getattr"); }

@@ -56,6 +56,17 @@ int ruk_pflash_program_file(int fd, const char *file, off_t offset);
 int ruk_map_file(const char *file, int *filefd, void **map, int *size);
 void ruk_unmap_file(int filefd, void *map, int size);
 
+/* Vital product data and board identification. */
+int ruk_read_serial_number(int fd, char *serial_num);
+void vpd_print(pelmora_vpd_t *vpd);
+void vpd_v2_print(ruk_vpd_t *vpd);
+int ruk_vpd_print(int fd);
+int ruk_vpd_v2_print(int fd);
+int ruk_get_board_id(int fd, int *major, int *minor);
+int ruk_request_boardid(int *major, int *minor);
+int ruk_convert_vpd(int fd);
+int ruk_prog_vpd(int fd, int argc, char **argv);
+
 /* Builds the 512 KiB raw flash image from a boot loader and a firmware file. */
 int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *out_file);
 

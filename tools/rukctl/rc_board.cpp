@@ -1,0 +1,44 @@
+/*
+ * rukctl's board-data commands: the board revision, the VPD printouts, and
+ * writing a version-2 VPD record converted from older data or programmed
+ * from five field=value words. The work is the library's; these handlers
+ * pick the call and pass its result on.
+ */
+#include <stdio.h>
+#include <string.h>
+#include "ruklib.h"
+#include "rukctl.h"
+
+int rc_board_id(int, char **)
+{
+	int major = 0, minor = 0;
+	if (ruk_get_board_id(g_devfd, &major, &minor) != 0) {
+		printf("Unable to determine board ID\n");
+		return -1;
+	}
+	printf("%d.%d\n", major, minor);
+	return 0;
+}
+
+/* Prints the version-2 record; with "old", the version-1 record first. */
+int rc_print_vpd(int argc, char **argv)
+{
+	if (argc == 1 && strcmp(argv[0], "old") == 0) {
+		ruk_vpd_print(g_devfd);
+		printf("---------------------------------------------------\n");
+	}
+	ruk_vpd_v2_print(g_devfd);
+	return 0;
+}
+
+int rc_convert_vpd(int, char **)
+{
+	return ruk_convert_vpd(g_devfd);
+}
+
+int rc_prog_vpd(int argc, char **argv)
+{
+	if (argc != 5)
+		return -1;
+	return ruk_prog_vpd(g_devfd, argc, argv);
+}

@@ -1,0 +1,351 @@
+/*
+ * Board identification and VPD programming. The board revision comes from
+ * the version-2 VPD record, else from the version-1 part number, else from
+ * the serial-number prefix; ruk_request_boardid asks the operator. Version-2
+ * records are built from scratch (never merged with what flash held) from a
+ * version-1 record, from defaults, or from key=value arguments.
+ */
+#include <assert.h>
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <memory>
+#include <new>
+#include <string>
+#include "ruklib.h"
+#include "ruklib_priv.h"
+
+struct board_rev {
+	const char *list_text;
+	u32_t major;
+	u32_t minor;
+	const char *dflt_pn;  /* 19 characters */
+	const char *dflt_ec;  /* 2 characters */
+};
+
+/* Selection number i + 1 in the operator's list is row i. */
+static constexpr board_rev g_boards[] = {
+	{"1 - RUK1 Rev 3      - Non-DIMM, Half Height Board", 1, 2, "KQ3TE51730LH-PM2v01", "03"},
+	{"2 - RUK1 Rev 4      - Non-DIMM, Full Height Board", 2, 0, "KQ3TE51740LH-PM2v04", "04"},
+	{"3 - RUK1 Plus Rev 1 - DIMM based, Full Height Board", 3, 0, "KQ3TE51730FH-PM2v01", "01"},
+	{"4 - RUK1 Plus Rev 2 - DIMM based, Full Height Board", 3, 1, "KQ3TE51730FH-PM2v02", "02"},
+	{"5 - RUK1 Plus Rev 3 - DIMM based, Full Height Board", 3, 2, "KQ3TE51730FH-PM2v03", "03"},
+};
+static constexpr int NR_BOARDS = sizeof(g_boards) / sizeof(g_boards[0]);
+
+static constexpr size_t PN_LEN = 19;
+static constexpr size_t EC_LEN = 2;
+static constexpr size_t SN_LEN = 18;
+static constexpr size_t BN_LEN = 8;
+static constexpr size_t WWN_LEN = 8;
+static constexpr size_t SERIAL_TEXT_LEN = RUK_SERIAL_AREA_LEN - 1;
+
+static constexpr bool pn_lengths_ok()
+{
+	for (const board_rev &b : g_boards)
+		if (std::char_traits<char>::length(b.dflt_pn) != PN_LEN ||
+		    std::char_traits<char>::length(b.dflt_ec) != EC_LEN)
+			return false;
+	return true;
+}
+static_assert(pn_lengths_ok(), "default part numbers are 19 characters");
+
+/* Version-1 part numbers that name a revision by themselves. */
+struct pn_rule {
+	const char *pn;
+	int major;
+	int minor;
+};
+static constexpr pn_rule g_pn_rules[] = {
+	{"KQ3TE51730FH-PM2v03", 3, 2},
+	{"KQ3TE51740LH-PM2v04", 2, 0},
+	{"KQ3TE51730LH-PM2v01", 1, 2},
+};
+
+/* Serial-number prefixes, longest first where one contains another. */
+struct sn_rule {
+	const char *prefix;
+	int major;
+	int minor;
+};
+static constexpr sn_rule g_sn_rules[] = {
+	{"ruk1pr2", 3, 1},
+	{"ruk1p", 3, 0},
+	{"QLM20101018", 2, 0},
+};
+
+int ruk_get_board_id(int fd, int *major, int *minor)
+{
+	ruk_vpd_t v2;
+	if (ruk_read_vpd_v2(fd, &v2) != 0) {
+		fprintf(stderr, "Failed to read VPD Data!\n");
+		return -1;
+	}
+	if (ruk_vpd_v2_is_valid(&v2)) {
+		*major = v2.v_board_major;
+		*minor = v2.v_board_minor;
+		return 0;
+	}
+
+	pelmora_vpd_t v1;
+	if (ruk_read_vpd(fd, &v1) != 0) {
+		fprintf(stderr, "Failed to read VPD V1 Data!\n");
+		return -1;
+	}
+	for (const pn_rule &r : g_pn_rules) {
+		if (memcmp(v1.v_pn, r.pn, PN_LEN) == 0) {
+			*major = r.major;
+			*minor = r.minor;
+			return 0;
+		}
+	}
+
+	char sn[RUK_SERIAL_AREA_LEN];
+	if (ruk_read_serial_number_raw(fd, sn) != 0) {
+		fprintf(stderr, "Unable to read serial number.\n");
+		return -1;
+	}
+	bool erased = true;
+	for (size_t i = 0; i < SERIAL_TEXT_LEN; i++)
+		erased = erased && static_cast<u8_t>(sn[i]) == 0xFF;
+	if (erased) {
+		fprintf(stderr, "Serial number not programmed. Cannot determine board id!\n");
+		return -1;
+	}
+	ruk_filter_serial_number(sn);
+	for (const sn_rule &r : g_sn_rules) {
+		if (strncmp(sn, r.prefix, strlen(r.prefix)) == 0) {
+			*major = r.major;
+			*minor = r.minor;
+			return 0;
+		}
+	}
+	return -1;
+}
+
+int ruk_request_boardid(int *major, int *minor)
+{
+	puts("\nPlease select the RUK board from the above list: ");
+	for (const board_rev &b : g_boards)
+		puts(b.list_text);
+	puts("0 - Non of the above");
+	puts("Board: ");
+
+	/* No number at all (end of input, or text) counts as no choice. */
+	int choice = 0;
+	if (scanf("%d", &choice) != 1)
+		choice = 0;
+	if (choice < 1 || choice > NR_BOARDS) {
+		printf("Board type not supported for VPD update\n");
+		return -1;
+	}
+	*major = static_cast<int>(g_boards[choice - 1].major);
+	*minor = static_cast<int>(g_boards[choice - 1].minor);
+	return 0;
+}
+
+static void put_text(char *field, size_t width, const char *text)
+{
+	size_t n = strnlen(text, width);
+	memset(field, 0, width);
+	memcpy(field, text, n);
+}
+
+void ruk_vpd_set_constants(ruk_vpd_t *vpd)
+{
+	memset(vpd, 0, sizeof(*vpd));
+	vpd->v_magic = RUK_VPD_MAGIC;
+	vpd->v_vpd_major = 2;
+	vpd->v_vpd_minor = 0;
+	vpd->v_vpd_size = sizeof(ruk_vpd_t);
+	vpd->v_subsys_id = RUK_PCI_SUBSYS_ID;
+	vpd->v_subsys_ven_id = RUK_PCI_SUBSYS_VENDOR_ID;
+	put_text(vpd->v_id, sizeof(vpd->v_id), "Tolvane Rukstore - PCIe NVRAM");
+	put_text(vpd->v_mn, sizeof(vpd->v_mn), "TOLVANE SEMICONDUCTORS INC");
+}
+
+void vpd_v1_to_v2(ruk_vpd_t *vpd_v2, pelmora_vpd_t *vpd)
+{
+	memcpy(vpd_v2->v_wwn, vpd->v_wwn, WWN_LEN);
+	memcpy(vpd_v2->v_pn, vpd->v_pn, PN_LEN);
+	memcpy(vpd_v2->v_ec, vpd->v_ec, EC_LEN);
+	memcpy(vpd_v2->v_sn, vpd->v_sn, SN_LEN);
+}
+
+void get_dflt_vpd_v2(ruk_vpd_t *vpd, char *sn, u32_t major, u32_t minor)
+{
+	for (const board_rev &b : g_boards) {
+		if (b.major == major && b.minor == minor) {
+			memcpy(vpd->v_pn, b.dflt_pn, PN_LEN);
+			memcpy(vpd->v_ec, b.dflt_ec, EC_LEN);
+			put_text(vpd->v_sn, SN_LEN, sn);
+			return;
+		}
+	}
+	assert(!"Bug, major/minor invalid");
+	abort();
+}
+
+/* The 8 characters after the first three of a serial that holds "QLM". */
+int get_batch_nr(char *serial_nr, char *batch)
+{
+	if (strstr(serial_nr, "QLM") == nullptr)
+		return -1;
+	size_t len = strlen(serial_nr);
+	if (len < 3 + BN_LEN)
+		return -1;
+	memcpy(batch, serial_nr + 3, BN_LEN);
+	batch[BN_LEN] = '\0';
+	return 0;
+}
+
+int ruk_convert_vpd(int fd)
+{
+	std::unique_ptr<ruk_vpd_t> v2(new (std::nothrow) ruk_vpd_t);
+	if (!v2)
+		return -1;
+	if (ruk_read_vpd_v2(fd, v2.get()) == 0 && ruk_vpd_v2_is_valid(v2.get()))
+		return 0;
+
+	std::unique_ptr<pelmora_vpd_t> v1(new (std::nothrow) pelmora_vpd_t);
+	if (!v1)
+		return -1;
+	if (ruk_read_vpd(fd, v1.get()) != 0) {
+		printf("Failed to read vpd\n");
+		return -1;
+	}
+
+	char serial[RUK_SERIAL_AREA_LEN];
+	const char *sn = "Invalid-Serial";
+	if (ruk_read_serial_number(fd, serial) == 0)
+		sn = serial;
+	else
+		serial[0] = '\0';
+	printf("SN: %s\n", serial);
+
+	int major = 0, minor = 0;
+	if (ruk_get_board_id(fd, &major, &minor) != 0 &&
+	    ruk_request_boardid(&major, &minor) != 0)
+		return -1;
+
+	ruk_vpd_set_constants(v2.get());
+	v2->v_board_major = static_cast<u8_t>(major);
+	v2->v_board_minor = static_cast<u8_t>(minor);
+	if (ruk_vpd_is_valid(v1.get())) {
+		printf("vpd is valid\n");
+		vpd_v1_to_v2(v2.get(), v1.get());
+	} else {
+		printf("vpd not valid\n");
+		get_dflt_vpd_v2(v2.get(), const_cast<char *>(sn), static_cast<u32_t>(major),
+				static_cast<u32_t>(minor));
+	}
+	char batch[BN_LEN + 1];
+	if (get_batch_nr(const_cast<char *>(sn), batch) == 0)
+		memcpy(v2->v_bn, batch, BN_LEN);
+
+	v2->v_checksum = vpd_v2_calc_checksum(v2.get());
+	vpd_v2_print(v2.get());
+	return ruk_write_vpd_v2(fd, v2.get());
+}
+
+ruk_vpd_field_t vpd_get_arg(char *arg)
+{
+	char key[256];
+	size_t n = 0;
+	while (arg[n] != '\0' && arg[n] != '=') {
+		if (n == sizeof(key) - 1)
+			return RUK_VPD_FIELD_INVALID;
+		key[n] = arg[n];
+		n++;
+	}
+	if (arg[n] != '=')
+		return RUK_VPD_FIELD_INVALID;
+	key[n] = '\0';
+
+	static constexpr struct {
+		const char *key;
+		ruk_vpd_field_t field;
+	} keys[] = {
+		{"PN", RUK_VPD_FIELD_PN}, {"SN", RUK_VPD_FIELD_SN}, {"WWN", RUK_VPD_FIELD_WWN},
+		{"BOARDV", RUK_VPD_FIELD_BOARDV}, {"BN", RUK_VPD_FIELD_BN},
+	};
+	for (const auto &k : keys)
+		if (strcasecmp(key, k.key) == 0)
+			return k.field;
+	return RUK_VPD_FIELD_INVALID;
+}
+
+/*
+ * BOARDV is "major.minor"; a value without a '.' (or an empty one) names no
+ * revision and is refused rather than guessed at.
+ */
+static int program_boardv(ruk_vpd_t *vpd, const char *value)
+{
+	const char *dot = strchr(value, '.');
+	if (dot == nullptr || dot == value || dot[1] == '\0') {
+		fprintf(stderr, "Board version (%s) is not of the form <major.minor>\n", value);
+		return -1;
+	}
+	vpd->v_board_major = static_cast<u8_t>(atoi(value));
+	vpd->v_board_minor = static_cast<u8_t>(atoi(dot + 1));
+	return 0;
+}
+
+int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
+{
+	switch (field) {
+	case RUK_VPD_FIELD_SN:
+		put_text(vpd->v_sn, SN_LEN, value);
+		return 0;
+	case RUK_VPD_FIELD_PN:
+		if (strlen(value) != PN_LEN) {
+			fprintf(stderr, "Part number (%s) is not of expected length(%u)\n", value,
+				static_cast<unsigned>(PN_LEN));
+			return -1;
+		}
+		memcpy(vpd->v_pn, value, PN_LEN);
+		memcpy(vpd->v_ec, value + PN_LEN - EC_LEN, EC_LEN);
+		return 0;
+	case RUK_VPD_FIELD_WWN: {
+		unsigned long long wwn = strtoull(value, nullptr, 16);
+		for (size_t i = 0; i < WWN_LEN; i++)
+			vpd->v_wwn[i] = static_cast<u8_t>(wwn >> (8 * (WWN_LEN - 1 - i)));
+		return 0;
+	}
+	case RUK_VPD_FIELD_BOARDV:
+		return program_boardv(vpd, value);
+	case RUK_VPD_FIELD_BN:
+		put_text(vpd->v_bn, BN_LEN, value);
+		vpd->v_bn[BN_LEN] = '\0';
+		return 0;
+	default:
+		return -1;
+	}
+}
+
+int ruk_prog_vpd(int fd, int argc, char **argv)
+{
+	ruk_vpd_t vpd;
+	ruk_vpd_set_constants(&vpd);
+
+	int accepted = 0;
+	for (int i = 0; i < argc && accepted < RUK_VPD_FIELD_MAX; i++) {
+		ruk_vpd_field_t field = vpd_get_arg(argv[i]);
+		if (field == RUK_VPD_FIELD_INVALID) {
+			fprintf(stderr, "Invalid argument: %s\n", argv[i]);
+			return -1;
+		}
+		if (vpd_program_field(&vpd, field, strchr(argv[i], '=') + 1) != 0)
+			return -1;
+		accepted++;
+	}
+	if (accepted < RUK_VPD_FIELD_MAX) {
+		fprintf(stderr, "Not enough arguments\n");
+		return -1;
+	}
+	vpd.v_checksum = vpd_v2_calc_checksum(&vpd);
+	vpd_v2_print(&vpd);
+	return ruk_write_vpd_v2(fd, &vpd);
+}

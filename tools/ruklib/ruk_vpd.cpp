@@ -1,0 +1,218 @@
+/*
+ * Vital product data in flash: the version-1 record (read only), the
+ * version-2 record (read and written whole) and the serial-number area;
+ * their validity rules, checksums and printouts. Text fields are printed only
+ * up to their used width, whether or not a NUL comes earlier.
+ */
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+#include "ruklib.h"
+#include "ruklib_priv.h"
+
+static constexpr size_t VPD_V1_LEN = sizeof(pelmora_vpd_t);
+static constexpr size_t VPD_V2_LEN = sizeof(ruk_vpd_t);
+
+int ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
+{
+	ssize_t ret = ruk_pflash_read(fd, reinterpret_cast<char *>(vpd), VPD_V1_LEN,
+				      RUK_VPD_V1_FLASH_OFF);
+	if (ret != static_cast<ssize_t>(VPD_V1_LEN)) {
+		printf("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
+		return -1;
+	}
+	return 0;
+}
+
+int ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
+{
+	ssize_t ret = ruk_pflash_read(fd, reinterpret_cast<char *>(vpd), VPD_V2_LEN,
+				      RUK_VPD_V2_FLASH_OFF);
+	if (ret != static_cast<ssize_t>(VPD_V2_LEN)) {
+		printf("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
+		return -1;
+	}
+	return 0;
+}
+
+int ruk_write_vpd_v2(int fd, ruk_vpd_t *vpd)
+{
+	if (ruk_pflash_program(fd, reinterpret_cast<const char *>(vpd), VPD_V2_LEN,
+			       RUK_VPD_V2_FLASH_OFF) != 0) {
+		printf("Unable to write vpd information.\n");
+		return -1;
+	}
+	return 0;
+}
+
+/* The 18 bytes of the serial-number area as stored; 0 or -1. */
+int ruk_read_serial_number_raw(int fd, char *serial_num)
+{
+	memset(serial_num, 0, RUK_SERIAL_AREA_LEN);
+	if (ruk_pflash_read(fd, serial_num, RUK_SERIAL_AREA_LEN, RUK_SERIAL_FLASH_OFF) !=
+	    static_cast<ssize_t>(RUK_SERIAL_AREA_LEN))
+		return -1;
+	return 0;
+}
+
+/* Letters, digits and '-' stay; every other byte becomes a blank. */
+void ruk_filter_serial_number(char *serial_num)
+{
+	for (u32_t i = 0; i < RUK_SERIAL_AREA_LEN - 1; i++) {
+		unsigned char c = static_cast<unsigned char>(serial_num[i]);
+		if (c > 0x7F || !(isalnum(c) || c == '-'))
+			serial_num[i] = ' ';
+	}
+	serial_num[RUK_SERIAL_AREA_LEN - 1] = '\0';
+}
+
+int ruk_read_serial_number(int fd, char *serial_num)
+{
+	if (ruk_read_serial_number_raw(fd, serial_num) != 0)
+		return -1;
+	ruk_filter_serial_number(serial_num);
+	return 0;
+}
+
+int ruk_vpd_is_valid(pelmora_vpd_t *vpd)
+{
+	return vpd->v_version == 1 && vpd->v_length[0] == 0x94 && vpd->v_length[1] == 0x00 &&
+	       vpd->v_subsys_id[0] == (RUK_PCI_SUBSYS_ID >> 8) &&
+	       vpd->v_subsys_id[1] == (RUK_PCI_SUBSYS_ID & 0xFF) &&
+	       vpd->v_subsys_ven_id[0] == (RUK_PCI_SUBSYS_VENDOR_ID >> 8) &&
+	       vpd->v_subsys_ven_id[1] == (RUK_PCI_SUBSYS_VENDOR_ID & 0xFF);
+}
+
+int ruk_vpd_v2_is_valid(ruk_vpd_t *vpd)
+{
+	return vpd->v_magic == RUK_VPD_MAGIC;
+}
+
+/* 256 minus the byte sum: 1 to 256, never 0. */
+static u32_t checksum_of(const u8_t *bytes, size_t n)
+{
+	u32_t sum = 0;
+	for (size_t i = 0; i < n; i++)
+		sum = (sum + bytes[i]) & 0xFF;
+	return 256 - sum;
+}
+
+u32_t vpd_calc_checksum(pelmora_vpd_t *vpd)
+{
+	const u8_t *raw = reinterpret_cast<const u8_t *>(vpd);
+	size_t first = offsetof(pelmora_vpd_t, v_id_tag);
+	size_t last = offsetof(pelmora_vpd_t, v_rv_length);
+	return checksum_of(raw + first, last - first + 1);
+}
+
+u32_t vpd_v2_calc_checksum(ruk_vpd_t *vpd)
+{
+	return checksum_of(reinterpret_cast<const u8_t *>(vpd), offsetof(ruk_vpd_t, v_checksum));
+}
+
+/* A stored text field, cut at its used width. */
+struct vpd_text {
+	char buf[256];
+	vpd_text(const char *field, size_t width)
+	{
+		memcpy(buf, field, width);
+		buf[width] = '\0';
+	}
+};
+
+static u32_t be16(const u8_t b[2]) { return b[0] * 256u + b[1]; }
+static u32_t le16(const u8_t b[2]) { return b[0] + b[1] * 256u; }
+
+static void print_key(const char key[2], u8_t length)
+{
+	printf("Key\t\t\t: %s\n", vpd_text(key, 2).buf);
+	printf("Key Length\t\t: %u\n", length);
+}
+
+static void print_keyword(const char key[2], u8_t length, const char *value, size_t width)
+{
+	print_key(key, length);
+	printf("Value\t\t\t: %s\n", vpd_text(value, width).buf);
+}
+
+void vpd_print(pelmora_vpd_t *vpd)
+{
+	printf("VPD Version\t\t: %u\n", vpd->v_version);
+	printf("VPD Size\t\t: %u bytes\n", le16(vpd->v_length));
+	printf("WWN\t\t\t: ");
+	for (u8_t b : vpd->v_wwn)
+		printf("%02X ", b);
+	printf("\n");
+	printf("Subsytem ID\t\t: 0x%X\n", be16(vpd->v_subsys_id));
+	printf("Subsytem Vendor ID\t: 0x%X\n", be16(vpd->v_subsys_ven_id));
+	printf("Product ID Tag\t\t: 0x%X\n", vpd->v_id_tag);
+	printf("Product ID Length\t: %u\n", le16(vpd->v_id_length));
+	printf("Product ID\t\t: %s\n", vpd_text(vpd->v_id, sizeof(vpd->v_id)).buf);
+	printf("VPD-R Tag\t\t: 0x%X\n", vpd->v_ro_tag);
+	printf("VPD-RO Length \t\t: %u\n", le16(vpd->v_ro_length));
+	print_keyword(vpd->v_pn_key, vpd->v_pn_length, vpd->v_pn, sizeof(vpd->v_pn));
+	print_keyword(vpd->v_ec_key, vpd->v_ec_length, vpd->v_ec, sizeof(vpd->v_ec));
+	print_keyword(vpd->v_sn_key, vpd->v_sn_length, vpd->v_sn, sizeof(vpd->v_sn));
+	print_keyword(vpd->v_mn_key, vpd->v_mn_length, vpd->v_mn, sizeof(vpd->v_mn));
+	print_key(vpd->v_rv_key, vpd->v_rv_length);
+	printf("Stored Checksum\t\t: 0x%X\n", vpd->v_checksum);
+	printf("Calculated Checksum\t: 0x%X\n", vpd_calc_checksum(vpd));
+	printf("VPD End Tag\t\t: 0x%X\n", vpd->v_end_tag);
+}
+
+/* Used widths of the version-2 text fields. */
+enum {
+	VPD_ID_WIDTH = 48,
+	VPD_PN_WIDTH = 19,
+	VPD_EC_WIDTH = 2,
+	VPD_SN_WIDTH = 18,
+	VPD_MN_WIDTH = 26,
+	VPD_BN_WIDTH = 8,
+	VPD_WWN_WIDTH = 8,
+};
+
+void vpd_v2_print(ruk_vpd_t *vpd)
+{
+	printf("VPD Version\t\t: %u.%u\n", vpd->v_vpd_major, vpd->v_vpd_minor);
+	printf("VPD Size\t\t: %u bytes\n", vpd->v_vpd_size);
+	printf("Board Rev\t\t: %u.%u\n", vpd->v_board_major, vpd->v_board_minor);
+	printf("WWN\t\t\t: ");
+	for (int i = 0; i < VPD_WWN_WIDTH; i++)
+		printf("%02x ", vpd->v_wwn[i]);
+	printf("\n");
+	printf("Subsytem ID\t\t: 0x%X\n", vpd->v_subsys_id);
+	printf("Subsytem Vendor ID\t: 0x%X\n", vpd->v_subsys_ven_id);
+	printf("Product ID\t\t: %s\n", vpd_text(vpd->v_id, VPD_ID_WIDTH).buf);
+	printf("Part Number\t\t: %s\n", vpd_text(vpd->v_pn, VPD_PN_WIDTH).buf);
+	printf("Engg Change\t\t: %s\n", vpd_text(vpd->v_ec, VPD_EC_WIDTH).buf);
+	printf("Serial Number\t\t: %s\n", vpd_text(vpd->v_sn, VPD_SN_WIDTH).buf);
+	printf("Manufacturer's Name\t: %s\n", vpd_text(vpd->v_mn, VPD_MN_WIDTH).buf);
+	printf("Batch\t\t\t: %s\n", vpd_text(vpd->v_bn, VPD_BN_WIDTH).buf);
+	u32_t calc = vpd_v2_calc_checksum(vpd);
+	if (calc == vpd->v_checksum)
+		printf("Checksum\t\t: Good\n");
+	else
+		printf("Checksum\t\t: Failed (0x%X|0x%X)\n", vpd->v_checksum, calc);
+}
+
+int ruk_vpd_print(int fd)
+{
+	pelmora_vpd_t vpd;
+	if (ruk_read_vpd(fd, &vpd) != 0)
+		return -1;
+	vpd_print(&vpd);
+	return 0;
+}
+
+int ruk_vpd_v2_print(int fd)
+{
+	ruk_vpd_t vpd;
+	if (ruk_read_vpd_v2(fd, &vpd) != 0)
+		return -1;
+	if (!ruk_vpd_v2_is_valid(&vpd)) {
+		fprintf(stderr, "VPD not programmed\n");
+		return -1;
+	}
+	vpd_v2_print(&vpd);
+	return 0;
+}
