@@ -1,7 +1,8 @@
 /*
  * Records the card's firmware fills and the driver copies out unchanged:
  * device information, status, backup statistics, event ring entries and
- * thermal log records; and the vital product data records kept in flash. Shared with the driver and firmware builds, so plain C,
+ * thermal log records; and the records kept in flash: firmware record and
+ * vital product data. Shared with the driver and firmware builds, so plain C,
  * little-endian, natural alignment; every layout is pinned by the checks at
  * the end of the file.
  */
@@ -241,6 +242,38 @@ typedef struct ruk_vpd_s {
 	u32_t v_checksum;
 } ruk_vpd_t;
 
+/*
+ * Firmware record, kept in flash in two copies (each in a 64 KiB sector of
+ * its own) and read by the card's boot loader. Entry 0 is the firmware most
+ * recently written, entry 1 the one before it.
+ */
+#define FW_REC_COPY0_OFF 0x300000u
+#define FW_REC_COPY1_OFF 0x310000u
+#define FW_SLOT0_OFF 0x220000u
+#define FW_SLOT1_OFF 0x260000u
+#define FW_SLOT2_OFF 0x2A0000u
+#define FW_REC_START_FLAG 0xAA5555AAu
+#define FW_REC_END_FLAG 0x55AAAA55u
+#define FW_VER_LEN 64u
+
+typedef struct fw_ent {
+	u32_t fw_addr;      /* flash offset of the slot */
+	u32_t fw_ctrl_sta;  /* free when the two low bits are 0 */
+	u32_t fw_size;
+	u32_t fw_load_addr;
+	char fw_ver[FW_VER_LEN];
+	u32_t fw_chksum;
+	u32_t rsvd[11];
+} FW_ENT;
+
+typedef struct fw_rec {
+	u32_t rec_start_flag;
+	FW_ENT rec_fw_ent[2];
+	u32_t rec_end_flag;
+	char rec_uboot_ver[FW_VER_LEN];
+	char rec_pkg_ver[FW_VER_LEN];
+} FW_REC;
+
 TV_CHECK_SIZE(ruk_info_t, 272);
 TV_CHECK_OFF(ruk_info_t, r_sn, 0);
 TV_CHECK_OFF(ruk_info_t, r_fw_ver, 24);
@@ -381,5 +414,20 @@ TV_CHECK_OFF(ruk_vpd_t, v_mn, 672);
 TV_CHECK_OFF(ruk_vpd_t, v_bn, 704);
 TV_CHECK_OFF(ruk_vpd_t, v_wwn, 736);
 TV_CHECK_OFF(ruk_vpd_t, v_checksum, 1020);
+
+TV_CHECK_SIZE(FW_ENT, 128);
+TV_CHECK_OFF(FW_ENT, fw_addr, 0);
+TV_CHECK_OFF(FW_ENT, fw_ctrl_sta, 4);
+TV_CHECK_OFF(FW_ENT, fw_size, 8);
+TV_CHECK_OFF(FW_ENT, fw_load_addr, 12);
+TV_CHECK_OFF(FW_ENT, fw_ver, 16);
+TV_CHECK_OFF(FW_ENT, fw_chksum, 80);
+TV_CHECK_OFF(FW_ENT, rsvd, 84);
+TV_CHECK_SIZE(FW_REC, 392);
+TV_CHECK_OFF(FW_REC, rec_start_flag, 0);
+TV_CHECK_OFF(FW_REC, rec_fw_ent, 4);
+TV_CHECK_OFF(FW_REC, rec_end_flag, 260);
+TV_CHECK_OFF(FW_REC, rec_uboot_ver, 264);
+TV_CHECK_OFF(FW_REC, rec_pkg_ver, 328);
 
 #endif /* TV_COMMON_H */

@@ -157,6 +157,32 @@ ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offse
 	return static_cast<ssize_t>(count);
 }
 
+/*
+ * Programs count bytes at window offset win_off of the (erased or partly
+ * programmed) sector at offset, without erasing; used where the order in
+ * which a record's bytes reach flash matters.
+ */
+int ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u32_t count)
+{
+	flash_guard fl;
+	if (fl.map(fd, offset) != 0)
+		return -1;
+	assert(sector_aligned(offset));
+	assert(win_off + count <= RUK_FLASH_SECTOR_SIZE);
+
+	for (u32_t i = 0; i < count; i++) {
+		char written = 0;
+		int ret = ruk_pflash_write_byte(fl.win, win_off + i, buf[i], &written);
+		if (ret != 0) {
+			printf("write flash fail, ret %d, %x %x\n", ret,
+			       static_cast<int>(static_cast<signed char>(buf[i])),
+			       static_cast<int>(static_cast<signed char>(flash_rd(fl.win + win_off + i))));
+			return -1;
+		}
+	}
+	return 0;
+}
+
 int ruk_pflash_erase_sector(int fd, off_t offset)
 {
 	flash_guard fl;

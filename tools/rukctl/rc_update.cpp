@@ -1,0 +1,212 @@
+/*
+ * rukctl's update commands: `update` picks a sub-command from its table
+ * (package or a single component image) and hands the file to the library;
+ * the raw commands move a file's bytes to or from the card with one driver
+ * request each, without any image header.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <memory>
+#include "ruklib.h"
+#include "rukctl.h"
+
+typedef struct rc_update_cmd {
+	const char *u_long_cmd;
+	const char *u_short_cmd;
+	rc_update_fn u_update_fn;
+} rc_update_cmd_t;
+
+static constexpr rc_update_cmd_t rc_update_cmd_tbl[] = {
+	{"firmware", "fw", ruk_update_firmware},
+	{"ssd_firmware", "ssdfw", ruk_update_ssdfw},
+	{"eeprom", "ep", ruk_update_eeprom},
+	{"bootloader", "bl", ruk_update_uboot},
+	{"device_config", "cfg", ruk_update_ddr_cfg},
+	{"package", "pkg", ruk_update_package},
+};
+
+static void print_hidden_update_usage()
+{
+	puts("Usage:\tpackage|pkg=<package file>\t\tOR\n"
+	     "\tfirmware|fw=<firmware file>\t\tOR\n"
+	     "\tssd_firmware|ssdfw=<ssd firmware file>\tOR\n"
+	     "\teeprom|ep=<eeprom image file>\t\tOR\n"
+	     "\tbootloader|bl=<boot loader file>\tOR\n"
+	     "\tdevice_config|cfg=<device config file>");
+}
+
+/*
+ * Splits "word=file" as strtok does (runs of '=' are one separator, leading
+ * ones skipped) and looks the word up; cmd_str is cut in place.
+ */
+static const rc_update_cmd_t *rc_update_parse_cmd(char *cmd_str, char **parse_filename)
+{
+	char *save = nullptr;
+	char *word = strtok_r(cmd_str, "=", &save);
+	*parse_filename = word ? strtok_r(nullptr, "=", &save) : nullptr;
+	if (word == nullptr)
+		return nullptr;
+	for (const rc_update_cmd_t &row : rc_update_cmd_tbl)
+		if (strcmp(word, row.u_long_cmd) == 0 || strcmp(word, row.u_short_cmd) == 0)
+			return &row;
+	return nullptr;
+}
+
+int rc_update(int argc, char **argv)
+{
+	if (strcasecmp(argv[0], "-H") == 0) {
+		print_hidden_update_usage();
+		return 0;
+	}
+	char *filename = nullptr;
+	const rc_update_cmd_t *cmd = rc_update_parse_cmd(argv[0], &filename);
+	if (cmd == nullptr || filename == nullptr) {
+		fprintf(stderr, "Invalid command option: %s\n", argv[0]);
+		return -1;
+	}
+	int force = 0;
+	if (argc > 1) {
+		if (strcasecmp(argv[1], "-f") != 0 && strcasecmp(argv[1], "-force") != 0) {
+			fprintf(stderr, "Unknown option %s\n", argv[1]);
+			return -1;
+		}
+		force = 1;
+	}
+	return cmd->u_update_fn(g_devfd, filename, force);
+}
+
+/* A raw input file, open and mapped for one request. */
+struct raw_file {
+	int fd = -1;
+	void *map = MAP_FAILED;
+	size_t size = 0;
+
+	raw_file() = default;
+	raw_file(const raw_file &) = delete;
+	raw_file &operator=(const raw_file &) = delete;
+	~raw_file()
+	{
+		if (map != MAP_FAILED)
+			munmap(map, size);
+		if (fd >= 0)
+			close(fd);
+	}
+	/* Opens and sizes the file; 0, or -1 after its message. */
+	int open_file(const char *name)
+	{
+		fd = open(name, O_RDONLY);
+		if (fd < 0) {
+			fprintf(stderr, "Failed to open file %s\n", name);
+			perror("open");
+			return -1;
+		}
+		struct stat st;
+		if (fstat(fd, &st) != 0) {
+			fprintf(stderr, "Failed to fstat file %s\n", name);
+			perror("fstat");
+			return -1;
+		}
+		size = static_cast<size_t>(st.st_size);
+		return 0;
+	}
+	/* An empty file cannot be mapped and fails here. */
+	int map_file(const char *what)
+	{
+		map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+		if (map == MAP_FAILED) {
+			fprintf(stderr, "%s", what);
+			perror("mmap");
+			return -1;
+		}
+		return 0;
+	}
+};
+
+static int send_file(unsigned long request, const raw_file &f)
+{
+	file_info_t fi;
+	memset(&fi, 0, sizeof(fi));
+	fi.file_buf = static_cast<u8_t *>(f.map);
+	fi.file_size = static_cast<u32_t>(f.size);
+	return ruk_ioctl(g_devfd, request, &fi);
+}
+
+/* SSD firmware of more than 4 GiB cannot be described to the driver. */
+int rc_ssd_update_raw(int, char **argv)
+{
+	raw_file f;
+	if (f.open_file(argv[0]) != 0)
+		return -1;
+	if (f.size > UINT32_MAX) {
+		errno = EFBIG;
+		fprintf(stderr, "Failed to mmap ssd firmware file\n");
+		perror("mmap");
+		return -1;
+	}
+	if (f.map_file("Failed to mmap ssd firmware file\n") != 0)
+		return -1;
+	int ret = send_file(RUK_IOC_SSD_FW_UPDATE, f);
+	if (ret != 0) {
+		fprintf(stderr, "Update SSD FW ioctl failed: %d\n", ret);
+		perror("ioctl");
+		return -1;
+	}
+	return 0;
+}
+
+int rc_update_eeprom_raw(int, char **argv)
+{
+	raw_file f;
+	if (f.open_file(argv[0]) != 0)
+		return -1;
+	if (f.size > RUK_EEPROM_SIZE) {
+		printf("File size (%lu) too large for eeprom. Max size: %u\n",
+		       static_cast<unsigned long>(f.size), RUK_EEPROM_SIZE);
+		return -1;
+	}
+	if (f.map_file("Failed to mmap eeprom file\n") != 0)
+		return -1;
+	int ret = send_file(RUK_IOC_EEPROM_UPDATE, f);
+	if (ret != 0)
+		printf("EEPROM Updated failed! err: %d\n", ret);
+	return ret;
+}
+
+int rc_read_eeprom(int, char **)
+{
+	std::unique_ptr<u8_t, decltype(&free)> buf(static_cast<u8_t *>(malloc(RUK_EEPROM_SIZE)),
+						   &free);
+	if (!buf) {
+		fprintf(stderr, "Failed to allocate memory\n");
+		return -1;
+	}
+	file_info_t fi;
+	memset(&fi, 0, sizeof(fi));
+	fi.file_buf = buf.get();
+	fi.file_size = RUK_EEPROM_SIZE;
+	int ret = ruk_ioctl(g_devfd, RUK_IOC_EEPROM_READ, &fi);
+	if (ret != 0) {
+		fprintf(stderr, "EEPROM read failed! err: %d\n", ret);
+		return -1;
+	}
+	size_t done = 0;
+	while (done < RUK_EEPROM_SIZE) {
+		ssize_t n = write(STDOUT_FILENO, buf.get() + done, RUK_EEPROM_SIZE - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0) {
+			fprintf(stderr, "write to stdout failed!\n");
+			perror("write");
+			return -1;
+		}
+		done += static_cast<size_t>(n);
+	}
+	return 0;
+}

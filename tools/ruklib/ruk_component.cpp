@@ -1,0 +1,192 @@
+/*
+ * Component images other than the card firmware: the boot loader and the
+ * DDR configuration, programmed into flash at the image's load address, and
+ * the EEPROM and SSD firmware, handed to the driver. Each has an image
+ * operation (an image already in memory, optionally compared with the card's
+ * versions) and a file operation (map the file, apply it without device
+ * information).
+ */
+#include <assert.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "ruklib.h"
+#include "ruklib_priv.h"
+
+/* Flash that component images must never reach: firmware slots and records,
+ * and the VPD and serial-number sectors. */
+struct flash_region {
+	u32_t first;
+	u32_t end;  /* exclusive */
+};
+static constexpr flash_region g_reserved[] = {
+	{FW_SLOT0_OFF, FW_REC_COPY1_OFF + RUK_FLASH_SECTOR_SIZE},
+	{RUK_VPD_V2_FLASH_OFF, RUK_SERIAL_FLASH_OFF + RUK_FLASH_SECTOR_SIZE},
+};
+
+/*
+ * Programming erases whole sectors from the load address on, so the region
+ * an image takes is its payload rounded up to the sector.
+ */
+int flash_image_region_ok(const fw_hdr_t *hdr)
+{
+	u64_t first = hdr->hdr_gen.hdr_ld_addr;
+	u64_t size = hdr->hdr_gen.hdr_size;
+	u64_t end = first + (size + RUK_FLASH_SECTOR_SIZE - 1) / RUK_FLASH_SECTOR_SIZE *
+				    RUK_FLASH_SECTOR_SIZE;
+	for (const flash_region &r : g_reserved) {
+		if (size != 0 && first < r.end && end > r.first) {
+			fprintf(stderr, "Image at flash offset 0x%X (%u bytes) would overwrite "
+					"firmware or VPD sectors\n",
+				hdr->hdr_gen.hdr_ld_addr, hdr->hdr_gen.hdr_size);
+			return 0;
+		}
+	}
+	return 1;
+}
+
+static int check_image(const fw_hdr_t *hdr, size_t len)
+{
+	if (fw_hdr_sanity_check(hdr, len) != 0) {
+		fprintf(stderr, "Error in checking package checksum\n");
+		return -1;
+	}
+	return 0;
+}
+
+/* A version text read as an unsigned decimal number; no digits reads 0. */
+static bool same_number(const char *ver, u8_t card)
+{
+	return strtoul(ver, nullptr, 10) == card;
+}
+
+static int program_payload(int fd, const fw_hdr_t *hdr)
+{
+	return ruk_pflash_program(fd, reinterpret_cast<const char *>(fw_hdr_get_file(hdr)),
+				  hdr->hdr_gen.hdr_size, hdr->hdr_gen.hdr_ld_addr) == 0
+		       ? 0
+		       : -1;
+}
+
+int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+{
+	assert(info == nullptr);
+	if (check_image(file_hdr, len) != 0)
+		return -1;
+	if (!flash_image_region_ok(file_hdr))
+		return -1;
+
+	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
+	FW_REC fw_rec[2];
+	if (prepare_fw_rec_for_version(fd, fw_rec) != 0)
+		return -1;
+	if (strncmp(g->hdr_ver, fw_rec[0].rec_uboot_ver, FW_VER_LEN) == 0)
+		return 1;
+
+	printf("Updating bootloader to %s\n", g->hdr_ver);
+	int ret = program_payload(fd, file_hdr);
+	if (ret != 0) {
+		fprintf(stderr, "program boot loader image failed, ret %d\n", ret);
+		return -1;
+	}
+	int failed = 0;
+	ret = set_fw_rec_version(fd, fw_rec, offsetof(FW_REC, rec_uboot_ver), g->hdr_ver, &failed);
+	if (ret != 0) {
+		fprintf(stderr, failed == 1 ? "update bootloader version failed, ret %d\n"
+					    : "update boot loader version failed, ret %d\n",
+			ret);
+		return -1;
+	}
+	return 0;
+}
+
+int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+{
+	if (check_image(file_hdr, len) != 0)
+		return -1;
+	if (!flash_image_region_ok(file_hdr))
+		return -1;
+	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
+	if (info && same_number(g->hdr_ver, info->r_ddr_cfg_ver))
+		return 1;
+	printf("Updating ddr config to %s\n", g->hdr_ver);
+	return program_payload(fd, file_hdr);
+}
+
+static int send_payload(int fd, unsigned long request, const fw_hdr_t *hdr)
+{
+	file_info_t fi;
+	memset(&fi, 0, sizeof(fi));
+	fi.file_buf = fw_hdr_get_file(hdr);
+	fi.file_size = hdr->hdr_gen.hdr_size;
+	return ruk_ioctl(fd, request, &fi);
+}
+
+int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+{
+	if (check_image(file_hdr, len) != 0)
+		return -1;
+	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
+	if (info && same_number(g->hdr_ver, info->r_eeprom_ver))
+		return 1;
+	printf("Updating eeprom to %s\n", g->hdr_ver);
+	int ret = send_payload(fd, RUK_IOC_EEPROM_UPDATE, file_hdr);
+	if (ret != 0) {
+		fprintf(stderr, "EEPROM Updated failed! err: %d\n", ret);
+		perror("ioctl");
+		return -1;
+	}
+	return 0;
+}
+
+int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+{
+	if (check_image(file_hdr, len) != 0)
+		return -1;
+	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
+	if (info) {
+		char card[sizeof(info->r_ssd_fw_ver) + 1];
+		memcpy(card, info->r_ssd_fw_ver, sizeof(info->r_ssd_fw_ver));
+		card[sizeof(info->r_ssd_fw_ver)] = '\0';
+		if (strcmp(g->hdr_ver, card) == 0)
+			return 1;
+	}
+	printf("Updating ssd fw to %s\n", g->hdr_ver);
+	int ret = send_payload(fd, RUK_IOC_SSD_FW_UPDATE, file_hdr);
+	if (ret != 0) {
+		fprintf(stderr, "Update SSD FW ioctl failed: %d\n", ret);
+		perror("ioctl");
+		return -1;
+	}
+	return 0;
+}
+
+typedef int (*image_op_t)(int fd, const fw_hdr_t *hdr, size_t len, const ruk_info_t *info);
+
+static int update_from_file(int fd, const char *filename, image_op_t op)
+{
+	mapped_file img;
+	if (img.map(filename) != 0)
+		return -1;
+	return op(fd, static_cast<const fw_hdr_t *>(img.data), static_cast<size_t>(img.size), nullptr);
+}
+
+int ruk_update_uboot(int fd, char *filename, int)
+{
+	return update_from_file(fd, filename, ruk_update_uboot_image);
+}
+
+int ruk_update_ddr_cfg(int fd, char *filename, int)
+{
+	return update_from_file(fd, filename, ruk_update_ddr_cfg_image);
+}
+
+int ruk_update_eeprom(int fd, char *filename, int)
+{
+	return update_from_file(fd, filename, ruk_update_eeprom_image);
+}
+
+int ruk_update_ssdfw(int fd, char *filename, int)
+{
+	return update_from_file(fd, filename, ruk_update_ssdfw_image);
+}

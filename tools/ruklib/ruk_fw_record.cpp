@@ -1,0 +1,286 @@
+/*
+ * The firmware record and the A/B firmware update. The flash holds two copies
+ * of the record; every writer rewrites copy 1 first, then copy 0, so a power
+ * cut at any point leaves one valid copy from which the next run repairs the
+ * other. A copy is written so that it only becomes valid once complete: its
+ * start flag is cleared before the erase (a torn erase cannot leave a valid
+ * looking copy), and its end flag is programmed last.
+ */
+#include <assert.h>
+#include <stdio.h>
+#include <string.h>
+#include "ruklib.h"
+#include "ruklib_priv.h"
+
+static constexpr u32_t fw_addr[] = {FW_SLOT0_OFF, FW_SLOT1_OFF, FW_SLOT2_OFF};
+
+/* Firmware slots are at least this long; a payload must fit any of them. */
+static constexpr u32_t FW_SLOT_MIN_ROOM = FW_SLOT1_OFF - FW_SLOT0_OFF;
+static_assert(FW_SLOT2_OFF - FW_SLOT1_OFF >= FW_SLOT_MIN_ROOM, "slot 1 room");
+static_assert(FW_REC_COPY0_OFF - FW_SLOT2_OFF >= FW_SLOT_MIN_ROOM, "slot 2 room");
+
+int read_fw_rec(int fd, FW_REC *fw, u32_t start)
+{
+	ssize_t n = ruk_pflash_read(fd, reinterpret_cast<char *>(fw), sizeof(*fw), start);
+	return n == static_cast<ssize_t>(sizeof(*fw)) ? 0 : -1;
+}
+
+int check_fw_rec(const FW_REC *fw)
+{
+	return fw->rec_start_flag == FW_REC_START_FLAG && fw->rec_end_flag == FW_REC_END_FLAG ? 0 : -1;
+}
+
+int get_fw_rec_state(int fd, FW_REC *fw_rec, int rec_cnt)
+{
+	assert(rec_cnt == 2);
+	if (read_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF) != 0) {
+		fprintf(stderr, "read fw rec 0 wrong\n");
+		return FW_REC_0_READ_ERR;
+	}
+	if (read_fw_rec(fd, &fw_rec[1], FW_REC_COPY1_OFF) != 0) {
+		fprintf(stderr, "read fw rec 1 wrong\n");
+		return FW_REC_1_READ_ERR;
+	}
+	bool ok0 = check_fw_rec(&fw_rec[0]) == 0;
+	bool ok1 = check_fw_rec(&fw_rec[1]) == 0;
+	if (ok0 && ok1)
+		return memcmp(&fw_rec[0], &fw_rec[1], sizeof(FW_REC)) == 0 ? FW_REC_OK : FW_REC_MISMATCH;
+	if (ok0)
+		return FW_REC_1_INVALID;
+	if (ok1)
+		return FW_REC_0_INVALID;
+	return FW_REC_BOTH_INVALID;
+}
+
+/*
+ * Rewrites one copy: clear its start flag, erase, program everything but
+ * the end flag, program the end flag, read back. Until the last step the
+ * copy is invalid, so a cut never leaves a partly written copy that checks.
+ */
+static int program_fw_rec(int fd, const FW_REC *fw, u32_t start)
+{
+	const char *raw = reinterpret_cast<const char *>(fw);
+	static constexpr char cleared[sizeof(fw->rec_start_flag)] = {};
+	constexpr u32_t end_off = offsetof(FW_REC, rec_end_flag);
+	constexpr u32_t end_len = sizeof(fw->rec_end_flag);
+	constexpr u32_t tail_off = end_off + end_len;
+
+	if (ruk_pflash_write_at(fd, start, 0, cleared, sizeof(cleared)) != 0 ||
+	    ruk_pflash_erase_sector(fd, start) != 0 ||
+	    ruk_pflash_write_at(fd, start, 0, raw, end_off) != 0 ||
+	    ruk_pflash_write_at(fd, start, tail_off, raw + tail_off, sizeof(FW_REC) - tail_off) != 0 ||
+	    ruk_pflash_write_at(fd, start, end_off, raw + end_off, end_len) != 0)
+		return -1;
+
+	FW_REC back;
+	if (read_fw_rec(fd, &back, start) != 0 || memcmp(&back, fw, sizeof(back)) != 0) {
+		printf("program flash: read verify failed\n");
+		return -1;
+	}
+	return 0;
+}
+
+int update_fw_rec(int devfd, const FW_REC *fw, u32_t start)
+{
+	if (program_fw_rec(devfd, fw, start) != 0) {
+		fprintf(stderr, "Write flash failed\n");
+		return -1;
+	}
+	return 0;
+}
+
+void build_default_fw_rec(FW_REC *fw_rec, int cnt)
+{
+	assert(cnt == 2);
+	memset(&fw_rec[0], 0, sizeof(FW_REC));
+	fw_rec[0].rec_start_flag = FW_REC_START_FLAG;
+	fw_rec[0].rec_end_flag = FW_REC_END_FLAG;
+	fw_rec[0].rec_fw_ent[0].fw_addr = FW_SLOT0_OFF;
+	fw_rec[0].rec_fw_ent[1].fw_addr = FW_SLOT1_OFF;
+	fw_rec[1] = fw_rec[0];
+}
+
+static bool ent_free(const FW_ENT *e)
+{
+	return (e->fw_ctrl_sta & 0x3) == 0;
+}
+
+int get_free_fw_ent_id(const FW_REC *fw)
+{
+	return ent_free(&fw->rec_fw_ent[0]) ? 0 : 1;
+}
+
+u32_t get_free_fw_addr(const FW_REC *fw)
+{
+	if (ent_free(&fw->rec_fw_ent[0]))
+		return FW_SLOT0_OFF;
+	if (ent_free(&fw->rec_fw_ent[1]))
+		return FW_SLOT1_OFF;
+	for (u32_t addr : fw_addr)
+		if (addr != fw->rec_fw_ent[0].fw_addr && addr != fw->rec_fw_ent[1].fw_addr)
+			return addr;
+	return 0;
+}
+
+void switch_fw_entry(FW_REC *fw_rec, int cnt)
+{
+	assert(cnt == 2);
+	FW_ENT tmp = fw_rec[0].rec_fw_ent[0];
+	fw_rec[0].rec_fw_ent[0] = fw_rec[0].rec_fw_ent[1];
+	fw_rec[0].rec_fw_ent[1] = tmp;
+	fw_rec[1] = fw_rec[0];
+}
+
+/*
+ * Writes both copies from the array, copy 1 first; on failure *failed holds
+ * the copy that was not written (the other is then not attempted).
+ */
+int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed)
+{
+	*failed = 1;
+	int ret = update_fw_rec(fd, &fw_rec[1], FW_REC_COPY1_OFF);
+	if (ret != 0)
+		return ret;
+	*failed = 0;
+	return update_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF);
+}
+
+int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt)
+{
+	assert(cnt == 2);
+	const u8_t *payload = fw_hdr_get_file(image);
+	size_t size = static_cast<size_t>(fsize) - FW_HDR_SIZE;
+	int fw_ent_id = get_free_fw_ent_id(&fw_rec[0]);
+	u32_t write_addr = get_free_fw_addr(&fw_rec[0]);
+	if (write_addr == 0)
+		return -1;
+
+	size_t ret = ruk_pflash_program(fd, reinterpret_cast<const char *>(payload), size, write_addr);
+	if (ret != 0) {
+		fprintf(stderr, "write new firmware failed\n");
+		return static_cast<int>(ret);
+	}
+
+	const fw_hdr_gen_t *g = &image->hdr_gen;
+	FW_ENT *e = &fw_rec[0].rec_fw_ent[fw_ent_id];
+	e->fw_size = static_cast<u32_t>(size);
+	e->fw_addr = write_addr;
+	memcpy(e->fw_ver, g->hdr_ver, FW_VER_LEN);
+	e->fw_ctrl_sta = 1;
+	e->fw_load_addr = g->hdr_ld_addr;
+	e->fw_chksum = g->hdr_chksum;
+	if (fw_ent_id == 1)
+		switch_fw_entry(fw_rec, cnt);
+	else
+		fw_rec[1] = fw_rec[0];
+
+	int failed = 0;
+	int ret2 = write_fw_rec_copies(fd, fw_rec, &failed);
+	if (ret2 != 0)
+		fprintf(stderr, "update fw record %d failed\n", failed);
+	return ret2;
+}
+
+int repair_fw_rec(int fd, FW_REC *fw_rec, int state)
+{
+	switch (state) {
+	case FW_REC_OK:
+		return 0;
+	case FW_REC_BOTH_INVALID:
+		build_default_fw_rec(fw_rec, 2);
+		return 0;
+	case FW_REC_MISMATCH:
+	case FW_REC_0_INVALID:
+		fw_rec[0] = fw_rec[1];
+		if (update_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF) != 0) {
+			fprintf(stderr, "recover fw record 0 failed\n");
+			return -1;
+		}
+		return 0;
+	case FW_REC_1_INVALID:
+		fw_rec[1] = fw_rec[0];
+		if (update_fw_rec(fd, &fw_rec[1], FW_REC_COPY1_OFF) != 0) {
+			fprintf(stderr, "recover fw record 1 failed\n");
+			return -1;
+		}
+		return 0;
+	default:
+		fprintf(stderr, "Read Records Failed\n");
+		return -1;
+	}
+}
+
+/*
+ * Brings the copies into agreement before a version text is written into
+ * both: a copy left invalid by an interrupted write is restored from the
+ * other rather than carried on as it is. Copies that could not be read are
+ * never written back; with both copies invalid the text goes into both as
+ * they stand (they stay invalid until a firmware update rebuilds them).
+ */
+int prepare_fw_rec_for_version(int fd, FW_REC *fw_rec)
+{
+	int state = get_fw_rec_state(fd, fw_rec, 2);
+	if (state == FW_REC_BOTH_INVALID)
+		return 0;
+	return repair_fw_rec(fd, fw_rec, state);
+}
+
+/* Puts a version text into both elements and writes both copies. */
+int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver, int *failed)
+{
+	for (int i = 0; i < 2; i++)
+		memcpy(reinterpret_cast<char *>(&fw_rec[i]) + field_off, ver, FW_VER_LEN);
+	return write_fw_rec_copies(fd, fw_rec, failed);
+}
+
+/* A firmware payload must fit whichever slot the rotation picks. */
+int fw_image_fits_slot(const fw_hdr_t *hdr)
+{
+	if (hdr->hdr_gen.hdr_size > FW_SLOT_MIN_ROOM) {
+		fprintf(stderr, "Firmware image of %u bytes does not fit a firmware slot (%u bytes)\n",
+			hdr->hdr_gen.hdr_size, FW_SLOT_MIN_ROOM);
+		return 0;
+	}
+	return 1;
+}
+
+int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+{
+	if (fw_hdr_sanity_check(file_hdr, len) != 0) {
+		fprintf(stderr, "Error in checking package checksum\n");
+		return -1;
+	}
+	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
+	if (!fw_image_fits_slot(file_hdr)) {
+		printf("Firmware update failed!\n");
+		return -1;
+	}
+	int fsize = static_cast<int>(g->hdr_size + FW_HDR_SIZE);
+	if (info) {
+		if (strncmp(g->hdr_ver, info->r_fw_ver, FW_VER_LEN) == 0)
+			return 1;
+		printf("Updating firmware to %s, current running version: %.64s\n", g->hdr_ver,
+		       info->r_fw_ver);
+	}
+
+	FW_REC fw_rec[2];
+	int state = get_fw_rec_state(fd, fw_rec, 2);
+	int ret = repair_fw_rec(fd, fw_rec, state);
+	if (ret == 0)
+		ret = normal_fw_update(fd, file_hdr, fsize, fw_rec, 2);
+	if (ret != 0) {
+		printf("Firmware update failed!\n");
+		return -1;
+	}
+	printf("Firmware update successful!\n");
+	return 0;
+}
+
+int ruk_update_firmware(int fd, char *filename, int)
+{
+	mapped_file img;
+	if (img.map(filename) != 0)
+		return -1;
+	return ruk_update_fw_image(fd, static_cast<const fw_hdr_t *>(img.data),
+				   static_cast<size_t>(img.size), nullptr);
+}

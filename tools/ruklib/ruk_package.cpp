@@ -1,0 +1,187 @@
+/*
+ * Package update: check the whole package before anything is written, ask
+ * for confirmation when an image must not be interrupted, make sure the
+ * package supports this board, apply the five images in the package's order
+ * (each skipped when the card already has its version) and record the
+ * package version. Running the same package again applies what is missing.
+ */
+#include <stdio.h>
+#include <string.h>
+#include "ruklib.h"
+#include "ruklib_priv.h"
+
+/* Checks every image and notes whether one must not be interrupted. */
+static int check_images(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt)
+{
+	*must_not_interrupt = false;
+	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++) {
+		const fw_hdr_t *img = pkg_get_image(pkg, i);
+		if (fw_hdr_sanity_check(img, pkg_image_room(pkg, i, len)) != 0) {
+			fprintf(stderr, "Error in checking package checksum\n");
+			return -1;
+		}
+		/* Images that could overwrite slots, records or VPD are refused now. */
+		u32_t type = img->hdr_gen.hdr_type;
+		if (((type == FTYPE_BOOTLOADER || type == FTYPE_DDR_CONFIG) &&
+		     !flash_image_region_ok(img)) ||
+		    (type == FTYPE_FIRMWARE && !fw_image_fits_slot(img)))
+			return -1;
+		if (img->hdr_gen.hdr_interruptible == 0)
+			*must_not_interrupt = true;
+	}
+	return 0;
+}
+
+/* At the end of input there is no answer: that stops the update, as 'n'. */
+int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
+{
+	bool must_not_interrupt = false;
+	if (check_images(pkg, len, &must_not_interrupt) != 0)
+		return -1;
+	if (!must_not_interrupt || force)
+		return 0;
+	for (;;) {
+		printf("Warning: This package update is not interruptible.  Continue? (y/n): ");
+		fflush(stdout);
+		char word[16];
+		if (scanf("%15s", word) != 1)
+			return -1;
+		if (word[0] == 'y')
+			return 0;
+		if (word[0] == 'n')
+			return -1;
+	}
+}
+
+/* Board revisions the operator can pick when the card cannot tell. */
+static int ask_board(int *major, int *minor)
+{
+	puts("\nPlease select the RUK board from the above list: ");
+	puts("1 - RUK1 Rev 3      - Non-DIMM, Half Height Board");
+	puts("2 - RUK1 Rev 4      - Non-DIMM, Full Height Board");
+	puts("3 - RUK1 Plus Rev X - DIMM based, Full Height Boards, all revisions");
+	puts("Board: ");
+	int choice = 0;
+	if (scanf("%d", &choice) != 1)
+		return -1;
+	static constexpr int menu[][2] = {{1, 2}, {2, 0}, {3, 2}};
+	if (choice < 1 || choice > 3)
+		return -1;
+	*major = menu[choice - 1][0];
+	*minor = menu[choice - 1][1];
+	return 0;
+}
+
+/*
+ * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
+ * (0.0 from a record programmed without one, say) is not supported.
+ */
+int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
+{
+	int major = 0, minor = 0;
+	if (ruk_get_board_id(fd, &major, &minor) != 0 && ask_board(&major, &minor) != 0)
+		return -1;
+	bool supported = major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 &&
+			 minor <= 7 && (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;
+	if (!supported) {
+		printf("Package not compatible with the device. Update Incomplete.\n");
+		return -1;
+	}
+	return 0;
+}
+
+int ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
+{
+	FW_REC fw_rec[2];
+	if (prepare_fw_rec_for_version(fd, fw_rec) != 0)
+		return -1;
+	int failed = 0;
+	int ret = set_fw_rec_version(fd, fw_rec, offsetof(FW_REC, rec_pkg_ver), pkg->pkg_ver, &failed);
+	if (ret != 0) {
+		fprintf(stderr, "update package version failed, ret %d\n", ret);
+		return ret;
+	}
+	return 0;
+}
+
+/*
+ * Applies one image by its type. Without device information (a forced run
+ * while the firmware does not answer) the images for the driver are skipped
+ * and the flash images are applied without a version comparison: the card
+ * gave no versions to compare with.
+ */
+static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_t *info)
+{
+	switch (img->hdr_gen.hdr_type) {
+	case FTYPE_BOOTLOADER:
+		return ruk_update_uboot_image(fd, img, room, nullptr);
+	case FTYPE_DDR_CONFIG:
+		return ruk_update_ddr_cfg_image(fd, img, room, info);
+	case FTYPE_EEPROM:
+		if (!info) {
+			printf("Skipping EEPROM update\n");
+			return 1;
+		}
+		return ruk_update_eeprom_image(fd, img, room, info);
+	case FTYPE_FIRMWARE:
+		return ruk_update_fw_image(fd, img, room, info);
+	case FTYPE_SSD_FW:
+		if (!info) {
+			printf("Skipping SSD FW update\n");
+			return 1;
+		}
+		return ruk_update_ssdfw_image(fd, img, room, info);
+	default:
+		fprintf(stderr, "Invalid image type %d\n", static_cast<int>(img->hdr_gen.hdr_type));
+		return -1;
+	}
+}
+
+int ruk_update_package(int fd, char *filename, int force)
+{
+	printf("updating package: %s\n", filename);
+	mapped_file file;
+	if (file.map(filename) != 0)
+		return -1;
+	const pkg_hdr_t *pkg = static_cast<const pkg_hdr_t *>(file.data);
+	size_t len = static_cast<size_t>(file.size);
+	if (pkg_hdr_sanity_check(pkg, len) != 0)
+		return -1;
+	if (ruk_pkg_verify_interruptible(pkg, len, force) != 0)
+		return -1;
+
+	ruk_info_t info;
+	bool have_info = ruk_get_info(fd, &info) == 0;
+	if (!have_info && !force) {
+		fprintf(stderr, "Failed to get dev info. Cannot update\n");
+		return -1;
+	}
+	if (ruk_pkg_compatibility_check(fd, pkg) != 0)
+		return -1;
+
+	int applied = 0;
+	int ret = 0;
+	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++) {
+		ret = apply_image(fd, pkg_get_image(pkg, i), pkg_image_room(pkg, i, len),
+				  have_info ? &info : nullptr);
+		if (ret < 0) {
+			fprintf(stderr, "Update failed, Cannot continue.\n");
+			return -1;
+		}
+		if (ret == 0)
+			applied++;
+	}
+	if (!have_info && ret == 0)
+		printf("Firmware updated. Please reset firmware and update again to complete package update\n");
+
+	if (applied > 0) {
+		int rec = ruk_update_package_rec(fd, pkg);
+		if (rec != 0) {
+			fprintf(stderr, "Updating package version failed, ret %d\n", rec);
+			return -1;
+		}
+	} else {
+		printf("Device already has latest package. No changes made\n");
+	}
+	return applied;
+}
