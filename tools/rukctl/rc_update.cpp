@@ -17,6 +17,9 @@
 #include "ruklib.h"
 #include "rukctl.h"
 
+/* An update function: applies the file to the card, returns the result. */
+typedef int (*rc_update_fn)(int fd, char *file, int force);
+
 typedef struct rc_update_cmd {
 	const char *u_long_cmd;
 	const char *u_short_cmd;

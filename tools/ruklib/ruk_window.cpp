@@ -5,6 +5,7 @@
  */
 #include <sys/mman.h>
 #include "ruklib.h"
+#include "ruklib_priv.h"
 
 void *ruk_map_window(int fd, u32_t offset, u32_t length)
 {
@@ -49,4 +50,17 @@ void flash_memcpy(u8_t *dst, u8_t *src, u32_t size)
 	auto d = static_cast<volatile u8_t *>(dst);
 	for (u32_t i = 0; i < size; i++)
 		d[i] = s[i];
+}
+
+/*
+ * A run of entries out of a mapped window, byte by byte. The range is
+ * checked first, so a bad offset from the driver cannot read past the
+ * mapping.
+ */
+bool ruk_window_copy(u8_t *dst, void *window, u32_t win_len, u64_t offset, u64_t size)
+{
+	if (offset > win_len || size > win_len - offset)
+		return false;
+	pcie_memcpy(dst, static_cast<u8_t *>(window) + offset, static_cast<u32_t>(size));
+	return true;
 }

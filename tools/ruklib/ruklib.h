@@ -67,7 +67,44 @@ int ruk_request_boardid(int *major, int *minor);
 int ruk_convert_vpd(int fd);
 int ruk_prog_vpd(int fd, int argc, char **argv);
 
+/*
+ * Updates from files. Each returns 0 when applied, 1 when the card already
+ * has the version (where versions are compared), -1 on failure; the package
+ * update returns the number of images applied. force only matters there.
+ */
+int ruk_update_firmware(int fd, char *filename, int force);
+int ruk_update_uboot(int fd, char *filename, int force);
+int ruk_update_ddr_cfg(int fd, char *filename, int force);
+int ruk_update_eeprom(int fd, char *filename, int force);
+int ruk_update_ssdfw(int fd, char *filename, int force);
+int ruk_update_package(int fd, char *filename, int force);
+
 /* Builds the 512 KiB raw flash image from a boot loader and a firmware file. */
 int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *out_file);
+
+/*
+ * Reports. Each writes NUL-terminated text into the caller's buffer of
+ * length bytes; a piece that does not fit is dropped and the text stays
+ * terminated. rk_snprintf returns the characters written, or 0 when the text
+ * did not fit completely.
+ */
+int rk_snprintf(char *str, u32_t len, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+/* Days and a clock time ("1 day 02:03:04", "1 min 30 secs", "0"). */
+int ruk_relative_time2str(uint32_t uptime, char *str, uint32_t len);
+/* A time stamp: relative to the card's start up to ten years, else a calendar time. */
+void uptime_to_str(u32_t uptime, char *str, u32_t len);
+int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose);
+int ruk_print_backup_log(int fd, char *buffer, u32_t length);
+int ruk_print_events(int fd, char *buffer, u32_t length, int clear);
+int ruk_print_bad_blks(int fd, char *buffer, u32_t length);
+int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear);
+
+/*
+ * The event ring in the NVSRAM: unread entries oldest first, consumed by
+ * count so that entries the firmware adds meanwhile stay unread.
+ */
+int ruk_get_nr_events(int fd, uint32_t *nr_events);
+int ruk_get_events(int fd, ruk_event_t *events, uint32_t max_events, uint32_t *nr_events);
+int ruk_clear_events(int fd, uint32_t nr_events);
 
 #endif /* RUKLIB_H */

@@ -6,6 +6,8 @@
 #ifndef RUKLIB_PRIV_H
 #define RUKLIB_PRIV_H
 
+#include <stdarg.h>
+#include <stddef.h>
 #include <sys/mman.h>
 #include "fw_header.h"
 #include "package.h"
@@ -73,6 +75,7 @@ int ruk_map_flash(int devfd, char **addr, u32_t offset);
 void ruk_unmap_flash(char *addr);
 ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offset);
 int ruk_pflash_erase_sector(int fd, off_t offset);
+int ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u32_t count);
 
 /*
  * Package and image checks. len is the number of mapped bytes from the
@@ -116,6 +119,47 @@ int get_batch_nr(char *serial_nr, char *batch);
 ruk_vpd_field_t vpd_get_arg(char *arg);
 int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value);
 
+/* Firmware record states. */
+enum {
+	FW_REC_OK = 0,
+	FW_REC_BOTH_INVALID = 1,
+	FW_REC_MISMATCH = 2,
+	FW_REC_0_INVALID = 3,
+	FW_REC_1_INVALID = 4,
+	FW_REC_0_READ_ERR = 5,
+	FW_REC_1_READ_ERR = 6,
+};
+
+int read_fw_rec(int fd, FW_REC *fw, u32_t start);
+int check_fw_rec(const FW_REC *fw);
+int get_fw_rec_state(int fd, FW_REC *fw_rec, int rec_cnt);
+int update_fw_rec(int devfd, const FW_REC *fw, u32_t start);
+void build_default_fw_rec(FW_REC *fw_rec, int cnt);
+int get_free_fw_ent_id(const FW_REC *fw);
+u32_t get_free_fw_addr(const FW_REC *fw);
+void switch_fw_entry(FW_REC *fw_rec, int cnt);
+int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt);
+int repair_fw_rec(int fd, FW_REC *fw_rec, int state);
+int prepare_fw_rec_for_version(int fd, FW_REC *fw_rec);
+int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed);
+int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver, int *failed);
+int fw_image_fits_slot(const fw_hdr_t *hdr);
+int flash_image_region_ok(const fw_hdr_t *hdr);
+
+/*
+ * Image operations: len is the number of mapped bytes from the header on;
+ * info is the card's device information, or null for no version check.
+ * Results: 0 applied, 1 already current, -1 failed.
+ */
+int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
+int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
+int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
+int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
+int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
+int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force);
+int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg);
+int ruk_update_package_rec(int fd, const pkg_hdr_t *pkg);
+
 /* An input file mapped for one operation. */
 struct mapped_file {
 	int fd = -1;
@@ -132,5 +176,56 @@ struct mapped_file {
 	}
 	int map(const char *file) { return ruk_map_file(file, &fd, &data, &size); }
 };
+
+/* Report pieces. report_buf is a report under construction. */
+struct report_buf {
+	char *buffer;
+	u32_t length;
+	u32_t count;  /* characters written; always below length */
+
+	char *tail() const { return buffer + count; }
+	u32_t room() const { return length - count; }
+};
+
+int rk_vsnprintf(char *str, u32_t len, const char *fmt, va_list ap)
+	__attribute__((format(printf, 3, 0)));
+void report_add(report_buf *r, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+/*
+ * Fixed texts are looked up through this: an index past the table gives
+ * the placeholder instead of a read past the end.
+ */
+template <size_t N>
+constexpr const char *text_at(const char *const (&table)[N], u32_t index,
+			      const char *placeholder = "Unknown")
+{
+	return index < N ? table[index] : placeholder;
+}
+
+/* Room for one time or period text. */
+#define RUK_TIME_TEXT_LEN 256u
+/* Working buffers of the event, error-block and thermal reports, in bytes. */
+#define RUK_EVENT_BUF_LEN 32768u
+#define RUK_ERRBLK_BUF_LEN 8192u
+#define RUK_THERMAL_BUF_LEN (RUK_THERMAL_MAX_RECS * sizeof(ruk_temprec_t))
+
+int rel_time2str(u32_t t, char *str, u32_t len, const char *singular, const char *plural);
+u32_t print_status_bit(char *buffer, u32_t length, u32_t flags, u32_t bit, const char *str,
+		       const char *true_state, const char *false_state);
+u32_t print_status_flags(char *buffer, u32_t length, u32_t flags);
+void rc_check_sn(char *sn, u32_t size);
+void epoch_to_str(u32_t uptime, char *str, u32_t len);
+u32_t print_time_digits(char *str, u32_t len, u32_t digit, char sep, u32_t *leading_zero,
+			u32_t yr);
+u32_t print_scap_health(char *buffer, u32_t length, u32_t life);
+u32_t print_event(char *buffer, u32_t length, ruk_event_t *event);
+u32_t print_event_data(char *str, u32_t len, u32_t event, u32_t data);
+u32_t print_thermal_rec(char *buffer, u32_t length, ruk_temprec_t *record);
+
+/*
+ * Copies size bytes at offset of a mapped window of win_len bytes, one byte
+ * at a time; false, with nothing copied, when the range is not inside it.
+ */
+bool ruk_window_copy(u8_t *dst, void *window, u32_t win_len, u64_t offset, u64_t size);
 
 #endif /* RUKLIB_PRIV_H */

@@ -1,0 +1,100 @@
+/*
+ * rukctl's report commands: info, events, list_errors and tlog. Each checks
+ * its optional word, has the library write the report into a buffer of its
+ * own and prints the buffer unchanged; a failed report prints nothing on
+ * standard output. errno is cleared before the library runs, so a failure
+ * that was not a driver request adds no stale system error text.
+ */
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <memory>
+#include "ruklib.h"
+#include "rukctl.h"
+
+/* Report buffer sizes, in bytes. */
+static constexpr u32_t INFO_REPORT_LEN = 32768;
+static constexpr u32_t LOG_REPORT_LEN = 131072;
+
+using report_fn = int (*)(int fd, char *buffer, u32_t length, int flag);
+
+static int run_report(u32_t length, report_fn report, int flag, void (*report_failure)())
+{
+	std::unique_ptr<char, decltype(&free)> buf(static_cast<char *>(malloc(length)), &free);
+	if (!buf) {
+		fprintf(stderr, "Failed to allocate memory for this command\n");
+		return -1;
+	}
+	buf.get()[0] = '\0';
+	errno = 0;
+	if (report(g_devfd, buf.get(), length, flag) != 0) {
+		report_failure();
+		return -1;
+	}
+	printf("%s", buf.get());
+	return 0;
+}
+
+static int unknown_option(const char *arg)
+{
+	fprintf(stderr, "Unknown option '%s'\n", arg);
+	return -1;
+}
+
+/* The optional "clear" word of events and tlog, in any letter case. */
+static int clear_flag(int argc, char **argv, int *clear)
+{
+	*clear = 0;
+	if (argc == 0)
+		return 0;
+	if (strcasecmp(argv[0], "clear") != 0)
+		return unknown_option(argv[0]);
+	*clear = 1;
+	return 0;
+}
+
+int rc_info(int argc, char **argv)
+{
+	int verbose = 0;
+	if (argc > 0) {
+		if (argv[0][0] != 'v')
+			return unknown_option(argv[0]);
+		verbose = 1;
+	}
+	return run_report(
+		INFO_REPORT_LEN,
+		[](int fd, char *buffer, u32_t length, int flag) {
+			return ruk_print_info(fd, buffer, length, static_cast<u32_t>(flag));
+		},
+		verbose, [] { print_cmd_error("Failed to get the device info"); });
+}
+
+int rc_events(int argc, char **argv)
+{
+	int clear = 0;
+	if (clear_flag(argc, argv, &clear) != 0)
+		return -1;
+	return run_report(LOG_REPORT_LEN, ruk_print_events, clear,
+			  [] { print_cmd_error("Failed to get the event log"); });
+}
+
+int rc_list_errs(int, char **)
+{
+	return run_report(
+		LOG_REPORT_LEN,
+		[](int fd, char *buffer, u32_t length, int) {
+			return ruk_print_bad_blks(fd, buffer, length);
+		},
+		0, [] { print_cmd_error("Failed to get the bad blocks"); });
+}
+
+int rc_thermal_log(int argc, char **argv)
+{
+	int clear = 0;
+	if (clear_flag(argc, argv, &clear) != 0)
+		return -1;
+	/* The thermal log reports its failure in these words whatever errno says. */
+	return run_report(LOG_REPORT_LEN, ruk_print_thermal_log, clear,
+			  [] { fprintf(stderr, "Failed to get the event log\n"); });
+}
