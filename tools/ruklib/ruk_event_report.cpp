@@ -96,9 +96,6 @@ static constexpr event_def g_events[] = {
 	{"Unknown Event", ev_data::hex},                        /* 60: end marker */
 };
 
-/* Numbers from here up to the first firmware-internal one have no name. */
-static constexpr u32_t RUKEV_LAST_ENTRY = 60;
-static constexpr u32_t RUKEV_DEV_EVENT = 61440;
 static_assert(sizeof(g_events) / sizeof(g_events[0]) == RUKEV_LAST_ENTRY + 1,
 	      "one row per event number up to the end marker");
 
