@@ -1,0 +1,164 @@
+/*
+ * The emulated card's state: what its firmware and driver keep between
+ * requests. The records the driver hands out (info, status, backup
+ * statistics, driver version, event ring descriptor) are the include/
+ * records themselves; the rest are the emulator's own settings and counters.
+ * A card lives in a folder: state.json holds these records by name, the
+ * card's memories are plain files beside it (flash.bin, nvsram.bin, regs.bin,
+ * eeprom.bin, memory.bin), and the lock file serializes every process that
+ * touches the card.
+ */
+#ifndef RUKSIM_CARD_STATE_H
+#define RUKSIM_CARD_STATE_H
+
+#include <string>
+#include <vector>
+
+#include "ruk_ioctl.h"
+
+// Sizes of the card's memories, in bytes.
+inline constexpr u32_t card_flash_size = 8u << 20;
+inline constexpr u32_t card_flash_sector = RUK_FLASH_WIN_LEN;
+inline constexpr u32_t card_nvsram_size = RUK_NVSRAM_WIN_LEN;
+inline constexpr u32_t card_regs_size = RUK_REG_WIN_LEN;
+inline constexpr u32_t card_eeprom_size = RUK_EEPROM_SIZE;
+
+// Where a fresh card keeps its event ring in the NVSRAM. 0x400..0x7FF holds
+// calibration values, so the ring starts well above them.
+inline constexpr u32_t card_ring_offset = 0x1000;
+inline constexpr u32_t card_ring_entries = 1024;
+
+// Number of supercap ADC channels READ_SCAP_REG answers for.
+inline constexpr u32_t card_adc_channels = 8;
+
+// Files of a card folder.
+inline constexpr const char *card_state_file = "state.json";
+inline constexpr const char *card_flash_file = "flash.bin";
+inline constexpr const char *card_nvsram_file = "nvsram.bin";
+inline constexpr const char *card_regs_file = "regs.bin";
+inline constexpr const char *card_eeprom_file = "eeprom.bin";
+inline constexpr const char *card_memory_file = "memory.bin";
+inline constexpr const char *card_lock_file = "lock";
+inline constexpr const char *card_log_file = "requests.log";
+inline constexpr const char *card_faults_file = "faults.json";
+inline constexpr const char *card_ssd_fw_file = "ssd_fw.bin";
+
+// The validity word of DATA_VALIDITY, kept as its three fields:
+// bits 32..63 data_valid, bits 16..31 backup_err, bits 0..15 restore_err.
+struct sim_validity {
+	u32_t data_valid;
+	u16_t backup_err;
+	u16_t restore_err;
+};
+
+// Attribute values by identifier (RU_*).
+struct sim_attrs {
+	u32_t offline_hchk_on_coldboot;
+	u32_t scap_healthcheck_schedule;
+	u32_t thermal_alert_temp;
+};
+
+struct sim_scap {
+	u32_t adc[card_adc_channels];  // mV per ADC channel
+	u32_t hchk_type;               // last health check asked for: 0 offline, 1 online
+};
+
+struct sim_alert {
+	u32_t cause;  // alert cause bits; non-zero means this card has an alert
+};
+
+// Settings the host changes with control requests.
+struct sim_control {
+	u32_t forced_ecc;       // 1 while forced ECC is on
+	u32_t forced_ecc_byte;
+	u32_t ddr_vol;          // DDR voltage selector 0..3
+	u32_t injected;         // bit n set once error n was injected
+	u32_t last_injected;
+};
+
+// Completion state of asynchronous IO. All ones: nothing completed yet.
+struct sim_aio {
+	u64_t next_id;
+	u64_t completed_id;
+};
+
+struct sim_ssd {
+	char model[40];  // IDENTIFY model number, blank padded
+	u32_t capacity_gb;
+	u32_t fw_size;   // bytes of the last SSD firmware image received
+};
+
+// How often each action request was carried out.
+struct sim_counters {
+	u32_t fw_reset;
+	u32_t hard_reset;
+	u32_t clear_error;
+	u32_t backup;
+	u32_t restore;
+	u32_t ssd_format;
+	u32_t ssd_trim;
+	u32_t ssd_fw_update;
+	u32_t eeprom_update;
+	u32_t hchk_start;
+	u32_t inject_error;
+	u32_t io_test;
+	u32_t aio;
+};
+
+// Fixed-size records of the state; every field is reachable by name through
+// the tables of fields.h, which is why this stays a plain record.
+struct card_records {
+	ruk_info_t info;
+	ruk_status_t status;
+	u32_t write_ready;  // bits 32..63 of the status word
+	backup_stats_t backup;
+	ruk_drv_version_t drv;
+	event_log_t events;
+	sim_validity validity;
+	sim_attrs attr;
+	sim_scap scap;
+	sim_alert alert;
+	sim_control control;
+	sim_aio aio;
+	sim_ssd ssd;
+	u16_t charger[256];  // PMBus register values by command code
+	sim_counters counters;
+};
+
+struct card_state {
+	card_records rec;
+	std::vector<err_block_t> err_blocks;
+	std::vector<ruk_temprec_t> thermal;
+};
+
+// 64-bit words the driver composes from the state.
+u64_t card_status_word(const card_state &card);
+u64_t card_validity_word(const card_state &card);
+// Bytes of DRAM the host may address: r_dram_size minus r_dram_rsvd_size.
+u64_t card_dram_usable(const card_state &card);
+
+std::string card_path(const std::string &dir, const char *file);
+
+// Reads DIR/state.json. False with a message in err when it is missing or
+// does not hold a valid state.
+bool card_load(const std::string &dir, card_state &card, std::string &err);
+// Writes DIR/state.json through a temporary file and rename(), so a process
+// killed half way leaves the previous state in place.
+bool card_save(const std::string &dir, const card_state &card, std::string &err);
+
+// The state as JSON text and back (used by card_load/card_save).
+std::string card_to_json(const card_state &card);
+bool card_from_json(const std::string &text, card_state &card, std::string &err);
+
+// Holds flock() on DIR/lock for its lifetime: exclusive for anything that
+// changes the card, shared for readers.
+struct card_lock {
+	int fd = -1;
+	card_lock(const std::string &dir, bool exclusive);
+	~card_lock();
+	card_lock(const card_lock &) = delete;
+	card_lock &operator=(const card_lock &) = delete;
+	bool held() const { return fd >= 0; }
+};
+
+#endif

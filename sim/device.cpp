@@ -1,0 +1,273 @@
+/*
+ * Card nodes and the descriptors opened on them (see device.h). A card
+ * descriptor is a real descriptor on /dev/null, so everything the hooks do
+ * not claim (fcntl, dup, poll, ...) still works on it. The session table
+ * is guarded by a mutex that is never held while a request runs: requests
+ * open and close files, and those calls come back through the hooks. The
+ * table and its mutex are allocated once and never destroyed, because hooks
+ * run during exit too.
+ *
+ * The flash window is mapped read-only. Write cycles to the flash chip will
+ * be taken by a SIGSEGV handler on these pages; each mapping keeps the
+ * protection the caller asked for, for that purpose.
+ */
+#include "device.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/sysmacros.h>
+#include <vector>
+
+#include "card_state.h"
+#include "real_calls.h"
+#include "request.h"
+
+namespace {
+
+// Character device numbers of the nodes: a major from the range Linux keeps
+// for local use, the minor the node's place in RUKSIM_CARDS.
+constexpr unsigned node_major = 240;
+
+struct window_map {
+	void *addr;
+	size_t len;
+	window_kind kind;
+	int asked_prot;  // what the caller asked for; the flash window gets less
+};
+
+struct session {
+	int fd;
+	u32_t index;
+	std::string dir;
+	u32_t flash_offset;  // sector shown by this descriptor's flash window
+	std::vector<window_map> maps;
+};
+
+struct session_table {
+	std::mutex lock;
+	std::vector<session> list;
+};
+
+session_table &table()
+{
+	static session_table *t = new session_table;
+	return *t;
+}
+
+// Number of open card descriptors: lets hooks on every other descriptor
+// skip the table and its lock.
+std::atomic<int> live_sessions{0};
+
+session *find_session(int fd)
+{
+	for (session &s : table().list)
+		if (s.fd == fd)
+			return &s;
+	return nullptr;
+}
+
+// RUKSIM_CARDS = node=dir[:node=dir...]. Looks PATH up, or counts the nodes
+// when PATH is null.
+bool scan_nodes(const char *path, u32_t *index, std::string *dir, u32_t *count)
+{
+	const char *env = std::getenv("RUKSIM_CARDS");
+	if (!env)
+		return false;
+	std::string_view rest(env);
+	u32_t n = 0;
+	bool found = false;
+	while (!rest.empty()) {
+		size_t end = rest.find(':');
+		std::string_view entry = rest.substr(0, end);
+		rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+		size_t eq = entry.find('=');
+		if (eq == std::string_view::npos || eq == 0)
+			continue;
+		if (!found && path && entry.substr(0, eq) == path) {
+			found = true;
+			if (index)
+				*index = n;
+			if (dir)
+				*dir = std::string(entry.substr(eq + 1));
+		}
+		n++;
+	}
+	if (count)
+		*count = n;
+	return found;
+}
+
+u32_t node_count()
+{
+	u32_t n = 0;
+	scan_nodes(nullptr, nullptr, nullptr, &n);
+	return n;
+}
+
+int fail(int err)
+{
+	errno = err;
+	return -1;
+}
+
+}  // namespace
+
+mode_t dev_mode()
+{
+	return S_IFCHR | 0660;
+}
+
+dev_t dev_rdev(u32_t index)
+{
+	return makedev(node_major, index);
+}
+
+ino_t dev_ino(u32_t index)
+{
+	return 0x52554B00u + index;  // any stable number, distinct per node
+}
+
+bool dev_is_node(const char *path, u32_t *index)
+{
+	return path && scan_nodes(path, index, nullptr, nullptr);
+}
+
+bool dev_is_card_fd(int fd, u32_t *index)
+{
+	if (fd < 0 || live_sessions.load(std::memory_order_acquire) == 0)
+		return false;
+	std::lock_guard<std::mutex> g(table().lock);
+	session *s = find_session(fd);
+	if (s && index)
+		*index = s->index;
+	return s != nullptr;
+}
+
+int dev_open(const char *path, int flags)
+{
+	u32_t index = 0;
+	std::string dir;
+	if (!scan_nodes(path, &index, &dir, nullptr))
+		return fail(ENODEV);
+	// A card whose folder is gone answers like a node without a device.
+	if (::access(card_path(dir, card_state_file).c_str(), R_OK | W_OK) != 0)
+		return fail(ENXIO);
+	int fd = real_open("/dev/null", O_RDWR | (flags & (O_CLOEXEC | O_NONBLOCK)), 0);
+	if (fd < 0)
+		return -1;
+	std::lock_guard<std::mutex> g(table().lock);
+	if (session *old = find_session(fd)) {
+		// The descriptor was closed behind our back (dup2, close_range).
+		*old = session{fd, index, dir, 0, {}};
+	} else {
+		table().list.push_back(session{fd, index, dir, 0, {}});
+		live_sessions.fetch_add(1, std::memory_order_release);
+	}
+	return fd;
+}
+
+void dev_forget(int fd)
+{
+	if (fd < 0 || live_sessions.load(std::memory_order_acquire) == 0)
+		return;
+	std::lock_guard<std::mutex> g(table().lock);
+	auto &list = table().list;
+	auto it = std::find_if(list.begin(), list.end(), [fd](const session &s) { return s.fd == fd; });
+	if (it != list.end()) {
+		list.erase(it);
+		live_sessions.fetch_sub(1, std::memory_order_release);
+	}
+}
+
+int dev_ioctl(int fd, unsigned long code, unsigned long arg)
+{
+	request_call call;
+	{
+		std::lock_guard<std::mutex> g(table().lock);
+		session *s = find_session(fd);
+		if (!s)
+			return fail(EBADF);
+		call.dir = s->dir;
+		call.dev_index = s->index;
+	}
+	call.code = code;
+	call.arg = arg;
+	call.dev_count = std::max(node_count(), call.dev_index + 1);
+	int rc = card_request(call);
+	if (rc == 0 && call.window_selected) {
+		// Show the new sector at the same addresses in every flash window of
+		// this descriptor, as the driver moves its window.
+		std::lock_guard<std::mutex> g(table().lock);
+		session *s = find_session(fd);
+		if (s) {
+			s->flash_offset = call.flash_offset;
+			int ffd = real_open(card_path(s->dir, card_flash_file).c_str(),
+					    O_RDONLY | O_CLOEXEC, 0);
+			for (const window_map &m : s->maps)
+				if (m.kind == window_kind::flash &&
+				    (ffd < 0 || real_mmap(m.addr, m.len, PROT_READ, MAP_SHARED | MAP_FIXED,
+							  ffd, s->flash_offset) == MAP_FAILED))
+					rc = -EIO;
+			if (ffd >= 0)
+				real_close(ffd);
+		}
+	}
+	return rc < 0 ? fail(-rc) : 0;
+}
+
+void *dev_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off)
+{
+	const window_row *w = off < 0 ? nullptr : find_window(static_cast<unsigned long long>(off), len);
+	if (!w) {
+		errno = EINVAL;
+		return MAP_FAILED;
+	}
+	std::string dir;
+	u32_t flash_offset;
+	{
+		std::lock_guard<std::mutex> g(table().lock);
+		session *s = find_session(fd);
+		if (!s) {
+			errno = EBADF;
+			return MAP_FAILED;
+		}
+		dir = s->dir;
+		flash_offset = s->flash_offset;
+	}
+	bool flash = w->kind == window_kind::flash;
+	void *mapped = MAP_FAILED;
+	int rc = card_window_request(dir, *w, [&]() {
+		int ffd = real_open(card_path(dir, w->file).c_str(),
+				    (flash ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
+		if (ffd < 0)
+			return -EIO;
+		mapped = real_mmap(addr, len, flash ? PROT_READ : prot, flags, ffd,
+				   flash ? static_cast<off_t>(flash_offset) : 0);
+		int err = errno;
+		real_close(ffd);
+		return mapped == MAP_FAILED ? -err : 0;
+	});
+	if (rc != 0) {
+		errno = -rc;
+		return MAP_FAILED;
+	}
+	std::lock_guard<std::mutex> g(table().lock);
+	if (session *s = find_session(fd))
+		s->maps.push_back(window_map{mapped, len, w->kind, prot});
+	return mapped;
+}
+
+void dev_unmapped(void *addr)
+{
+	if (live_sessions.load(std::memory_order_acquire) == 0)
+		return;
+	std::lock_guard<std::mutex> g(table().lock);
+	for (session &s : table().list)
+		std::erase_if(s.maps, [addr](const window_map &m) { return m.addr == addr; });
+}

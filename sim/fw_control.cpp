@@ -1,0 +1,237 @@
+/*
+ * Control requests: resets, clearing the latched error, attributes, the
+ * supercap health check, forced ECC, DDR voltage, error injection and the
+ * flash window selection. Each validates its argument as the driver would
+ * (EINVAL), then records the action in the state. Error injection applies
+ * the injected condition to the status, flags and validity, so the tools'
+ * reports show it the way the card would.
+ */
+#include "fw_util.h"
+
+namespace {
+
+// A reset restarts the firmware, which abandons a running health check.
+void end_health_check(card_state &card)
+{
+	card.rec.info.r_flags &= ~RUK_FLAG_HCHK_RUNNING;
+}
+
+void not_ready(card_state &card)
+{
+	card.rec.info.r_flags &= ~RUK_FLAG_WRITE_READY;
+	card.rec.write_ready = 0;
+}
+
+void inject_scap_disconnect(card_state &card)
+{
+	card.rec.status.r_scap_stat = SCAP_NOT_CONNECTED;
+	card.rec.status.r_scap_charge = 0;
+	card.rec.info.r_sc_vol = 0;
+	card.rec.info.r_flags &= ~(RUK_FLAG_SCAP_CONNECTED | RUK_FLAG_ONLINE_HCHK_OK);
+	not_ready(card);
+}
+
+void inject_scap_low_vol(card_state &card)
+{
+	ruk_info_t &info = card.rec.info;
+	info.r_sc_vol = info.r_sc_min_vout > 300 ? static_cast<u16_t>(info.r_sc_min_vout - 300) : 0;
+	info.r_flags |= RUK_FLAG_SCAP_CHARGING;
+	card.rec.status.r_scap_stat = SCAP_CHARGING;
+	card.rec.status.r_scap_charge = 40;
+	not_ready(card);
+}
+
+void inject_scap_degraded(card_state &card)
+{
+	card.rec.status.r_scap_stat = SCAP_DEGRADED;
+	card.rec.info.r_sc_life = RUK_SC_DEGRADED;
+	card.rec.info.r_flags &= ~RUK_FLAG_ONLINE_HCHK_OK;
+}
+
+void inject_ssd_not_detected(card_state &card)
+{
+	card.rec.status.r_ssd_stat = SSD_NOT_CONNECTED;
+	card.rec.info.r_flags &= ~RUK_FLAG_SSD_CONNECTED;
+	not_ready(card);
+}
+
+void inject_ssd_io_failure(card_state &card)
+{
+	card.rec.status.r_ssd_stat = SSD_IO_FAILS;
+	card.rec.info.r_ssd_errors++;
+	not_ready(card);
+}
+
+void inject_ssd_eol(card_state &card)
+{
+	card.rec.status.r_ssd_stat = SSD_EOL_REACHED;
+}
+
+void inject_inv_data(card_state &card)
+{
+	card.rec.info.r_flags |= RUK_FLAG_DATA_INVALID;
+	card.rec.info.r_data_loss_count++;
+	card.rec.validity.data_valid = 0;
+	card.rec.validity.restore_err = 1;
+}
+
+struct injection_row {
+	u32_t number;
+	void (*apply)(card_state &);
+};
+
+constexpr injection_row injections[] = {
+	{RUK_INJE_SCAP_DISCONNECT, inject_scap_disconnect},
+	{RUK_INJE_SCAP_LOW_VOL, inject_scap_low_vol},
+	{RUK_INJE_SCAP_DEGRADED, inject_scap_degraded},
+	{RUK_INJE_SSD_NOT_DETECTED, inject_ssd_not_detected},
+	{RUK_INJE_SSD_IO_FAILURE, inject_ssd_io_failure},
+	{RUK_INJE_SSD_EOL, inject_ssd_eol},
+	{RUK_INJE_INV_DATA, inject_inv_data},
+};
+
+// Largest value the thermal alert attribute takes: info.r_temp_alert is a byte.
+constexpr u32_t max_alert_temp = 255;
+
+u32_t *attr_slot(card_state &card, u32_t id)
+{
+	switch (id) {
+	case RU_OFFLINE_HCHK_ON_COLDBOOT:
+		return &card.rec.attr.offline_hchk_on_coldboot;
+	case RU_SCAP_HEALTHCHECK_SCHEDULE:
+		return &card.rec.attr.scap_healthcheck_schedule;
+	case RU_THERMAL_ALERT_TEMP:
+		return &card.rec.attr.thermal_alert_temp;
+	default:
+		return nullptr;
+	}
+}
+
+}  // namespace
+
+int fw_fw_reset(request_ctx &c)
+{
+	c.card.rec.counters.fw_reset++;
+	end_health_check(c.card);
+	c.dirty = true;
+	return 0;
+}
+
+int fw_hard_reset(request_ctx &c)
+{
+	c.card.rec.counters.hard_reset++;
+	end_health_check(c.card);
+	c.dirty = true;
+	return 0;
+}
+
+int fw_clear_error(request_ctx &c)
+{
+	c.card.rec.validity = {1, 0, 0};
+	c.card.rec.info.r_flags &= ~RUK_FLAG_DATA_INVALID;
+	c.card.rec.backup = backup_stats_t{};
+	c.card.rec.counters.clear_error++;
+	c.dirty = true;
+	return 0;
+}
+
+int fw_set_attr(request_ctx &c)
+{
+	attr_pair_t a;
+	if (int rc = arg_in(c, a))
+		return rc;
+	u32_t *slot = attr_slot(c.card, a.r_attr);
+	if (!slot)
+		return -EINVAL;
+	if (a.r_attr < RU_MAX_BOOL_ATTR_IMPL && a.r_value > 1)
+		return -EINVAL;
+	if (a.r_attr == RU_THERMAL_ALERT_TEMP) {
+		if (a.r_value > max_alert_temp)
+			return -EINVAL;
+		c.card.rec.info.r_temp_alert = static_cast<u8_t>(a.r_value);
+	}
+	*slot = a.r_value;
+	c.dirty = true;
+	return 0;
+}
+
+int fw_get_attr(request_ctx &c)
+{
+	attr_pair_t a;
+	if (int rc = arg_in(c, a))
+		return rc;
+	const u32_t *slot = attr_slot(c.card, a.r_attr);
+	if (!slot)
+		return -EINVAL;
+	a.r_value = *slot;
+	return arg_out(c, a);
+}
+
+int fw_scap_hchk_start(request_ctx &c)
+{
+	ruk_info_t &info = c.card.rec.info;
+	if (c.arg > 1)
+		return -EINVAL;
+	if (info.r_flags & RUK_FLAG_HCHK_RUNNING)
+		return -EBUSY;
+	if (c.card.rec.status.r_scap_stat == SCAP_NOT_CONNECTED)
+		return -EIO;
+	info.r_flags |= RUK_FLAG_HCHK_RUNNING;
+	info.r_sc_calib_progress = 0;
+	c.card.rec.scap.hchk_type = static_cast<u32_t>(c.arg);
+	c.card.rec.counters.hchk_start++;
+	c.dirty = true;
+	return 0;
+}
+
+int fw_forced_ecc_on(request_ctx &c)
+{
+	if (c.arg > 0xFF)
+		return -EINVAL;
+	c.card.rec.control.forced_ecc = 1;
+	c.card.rec.control.forced_ecc_byte = static_cast<u32_t>(c.arg);
+	c.dirty = true;
+	return 0;
+}
+
+int fw_forced_ecc_off(request_ctx &c)
+{
+	c.card.rec.control.forced_ecc = 0;
+	c.dirty = true;
+	return 0;
+}
+
+int fw_ddr_vol_select(request_ctx &c)
+{
+	if (c.arg > 3)
+		return -EINVAL;
+	c.card.rec.control.ddr_vol = static_cast<u32_t>(c.arg);
+	c.dirty = true;
+	return 0;
+}
+
+int fw_inject_error(request_ctx &c)
+{
+	for (const injection_row &row : injections) {
+		if (row.number != c.arg)
+			continue;
+		row.apply(c.card);
+		sim_control &ctl = c.card.rec.control;
+		ctl.injected |= 1u << row.number;
+		ctl.last_injected = row.number;
+		c.card.rec.alert.cause |= 1u << row.number;
+		c.card.rec.counters.inject_error++;
+		c.dirty = true;
+		return 0;
+	}
+	return -EINVAL;
+}
+
+int fw_set_flash_window(request_ctx &c)
+{
+	if (c.arg % card_flash_sector != 0 || c.arg >= card_flash_size)
+		return -EINVAL;
+	c.window_selected = true;
+	c.flash_offset = static_cast<u32_t>(c.arg);
+	return 0;
+}

@@ -1,0 +1,141 @@
+/*
+ * Host IO to the card's DRAM, which is memory.bin (a sparse file of the
+ * DRAM's size). Data moves in bounded chunks through a bounce buffer;
+ * all-zero chunks are written as holes, so a benchmark writing zeros keeps
+ * the file sparse. Asynchronous requests are numbered 0, 1, 2, ... per card
+ * and complete before the request returns; the completed id therefore
+ * always equals the last id handed out.
+ */
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <vector>
+
+#include "file_util.h"
+#include "fw_util.h"
+
+namespace {
+
+constexpr size_t chunk_size = 1u << 20;
+// As many iovecs as the kernel takes in one vectored call.
+constexpr u32_t max_iovecs = 1024;
+
+bool all_zero(const u8_t *p, size_t n)
+{
+	return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0);
+}
+
+bool store(int fd, const u8_t *p, size_t n, off_t off)
+{
+	if (all_zero(p, n) &&
+	    ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off, static_cast<off_t>(n)) == 0)
+		return true;
+	return pwrite_all(fd, p, n, off);
+}
+
+bool in_dram(const card_state &card, u64_t offset, u64_t size)
+{
+	u64_t usable = card_dram_usable(card);
+	return offset <= usable && size <= usable - offset;
+}
+
+// Moves LEN bytes between the caller's buffer at USER and memory.bin at OFF.
+int transfer(int fd, bool to_card, unsigned long user, u64_t len, u64_t off,
+	     std::vector<u8_t> &buf)
+{
+	while (len > 0) {
+		size_t n = static_cast<size_t>(std::min<u64_t>(len, buf.size()));
+		if (to_card) {
+			if (int rc = copy_from_user(buf.data(), user, n))
+				return rc;
+			if (!store(fd, buf.data(), n, static_cast<off_t>(off)))
+				return -EIO;
+		} else {
+			if (!pread_all(fd, buf.data(), n, static_cast<off_t>(off)))
+				return -EIO;
+			if (int rc = copy_to_user(user, buf.data(), n))
+				return rc;
+		}
+		user += n;
+		off += n;
+		len -= n;
+	}
+	return 0;
+}
+
+}  // namespace
+
+int fw_aio(request_ctx &c)
+{
+	nv_aiocb_t cb;
+	if (int rc = arg_in(c, cb))
+		return rc;
+	if (cb.io_op > DMA_WRITE || cb.io_type > NV_BARRIER_IO || cb.io_vcnt == 0 ||
+	    cb.io_vcnt > max_iovecs || cb.io_size == 0 || !in_dram(c.card, cb.io_offset, cb.io_size))
+		return -EINVAL;
+	std::vector<iovec> vecs(cb.io_vcnt);
+	if (int rc = copy_from_user(vecs.data(), reinterpret_cast<unsigned long>(cb.io_vec),
+				    vecs.size() * sizeof(iovec)))
+		return rc;
+	unique_fd mem(::open(card_path(c.dir, card_memory_file).c_str(), O_RDWR | O_CLOEXEC));
+	if (!mem.ok())
+		return -EIO;
+	std::vector<u8_t> buf(std::min<u64_t>(chunk_size, cb.io_size));
+	u64_t left = cb.io_size, off = cb.io_offset;
+	for (const iovec &v : vecs) {
+		u64_t n = std::min<u64_t>(left, v.iov_len);
+		if (int rc = transfer(mem.fd, cb.io_op == DMA_WRITE,
+				      reinterpret_cast<unsigned long>(v.iov_base), n, off, buf))
+			return rc;
+		off += n;
+		left -= n;
+	}
+	sim_aio &aio = c.card.rec.aio;
+	c.card.rec.counters.aio++;
+	c.dirty = true;
+	if (cb.io_sync)
+		return 0;
+	cb.io_id = aio.next_id++;
+	aio.completed_id = cb.io_id;
+	return arg_out(c, cb);
+}
+
+int fw_get_completed_id(request_ctx &c)
+{
+	return arg_out(c, c.card.rec.aio.completed_id);
+}
+
+int fw_wait_completion(request_ctx &c)
+{
+	u64_t id;
+	if (int rc = arg_in(c, id))
+		return rc;
+	u64_t done = c.card.rec.aio.completed_id;
+	return done != ~u64_t{0} && id <= done ? 0 : -EINVAL;
+}
+
+int fw_io_test(request_ctx &c)
+{
+	ruk_iotest_t t;
+	if (int rc = arg_in(c, t))
+		return rc;
+	u64_t total = u64_t{t.nr_ios} * t.req_size;
+	if (t.nr_ios == 0 || t.req_size == 0 || t.rw > 1 || !in_dram(c.card, t.offset, total))
+		return -EINVAL;
+	unique_fd mem(::open(card_path(c.dir, card_memory_file).c_str(), O_RDWR | O_CLOEXEC));
+	if (!mem.ok())
+		return -EIO;
+	std::vector<u8_t> buf(std::min<u64_t>(chunk_size, total), t.pattern);
+	for (u64_t done = 0; done < total;) {
+		size_t n = static_cast<size_t>(std::min<u64_t>(total - done, buf.size()));
+		off_t off = static_cast<off_t>(t.offset + done);
+		bool ok = t.rw == 1 ? store(mem.fd, buf.data(), n, off)
+				    : pread_all(mem.fd, buf.data(), n, off);
+		if (!ok)
+			return -EIO;
+		done += n;
+	}
+	c.card.rec.counters.io_test++;
+	c.dirty = true;
+	return 0;
+}

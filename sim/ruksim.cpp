@@ -1,0 +1,113 @@
+/*
+ * ruksim: makes, inspects and changes emulated cards, and runs programs
+ * against them. The command table below generates the usage text; `help`
+ * adds what the emulated card answers to each request, from the request
+ * table of the firmware.
+ */
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "card_state.h"
+#include "cli.h"
+#include "firmware.h"
+#include "str_cat.h"
+
+namespace {
+
+struct command_row {
+	const char *name;
+	int (*run)(cli_args);
+	const char *usage;
+	const char *summary;
+};
+
+constexpr command_row commands[] = {
+	{"create", cmd_create, "create DIR [--blank]",
+	 "make a card folder: a healthy, ready card, or zeroed records and erased memories"},
+	{"run", cmd_run, "run --card NODE=DIR|DIR [--card ...] -- PROGRAM [ARGS...]",
+	 "run PROGRAM with the cards at those nodes (DIR alone: /dev/tvruk0)"},
+	{"show", cmd_show, "show DIR [NAME...]",
+	 "print record.field=value lines: all, or the records, fields and lists named"},
+	{"set", cmd_set, "set DIR NAME=VALUE...",
+	 "change fields (numbers decimal or 0x-hex, text with \\xHH); all or nothing"},
+	{"fail", cmd_fail, "fail DIR REQUEST ERRNO [--after M] [--times N] | fail DIR --clear",
+	 "make REQUEST fail with ERRNO after M successes, N times or always"},
+	{"faults", cmd_faults, "faults DIR", "list the fault rules with their counters"},
+	{"log", cmd_log, "log DIR [--clear]", "print (or empty) the card's request log"},
+	{"help", cmd_help, "help", "this text"},
+};
+
+constexpr const char *state_help =
+	"\nA card folder holds state.json (the records below, by name), flash.bin (8 MiB),\n"
+	"nvsram.bin (128 KiB), regs.bin (1 MiB), eeprom.bin (256 bytes), memory.bin (the\n"
+	"DRAM, sparse), faults.json, ssd_fw.bin, requests.log and lock.\n"
+	"Records: info, status, backup, drv, events, validity, attr, scap, alert, control,\n"
+	"aio, ssd, charger, counters; lists: errblks, thermal (NAME[i].field, NAME.count;\n"
+	"set NAME[count].field appends). Arrays are NAME.field[i].\n"
+	"\nThe interposer libruksim.so (LD_PRELOAD, set up by `run`) claims the nodes in\n"
+	"RUKSIM_CARDS=node=dir[:node=dir...]: stat shows a character device, open gives a\n"
+	"descriptor (ENXIO when the folder is gone), and each request below runs under\n"
+	"the card lock and is logged as NAME ARGS = RESULT. Unknown codes fail with ENOTTY.\n";
+
+void print_usage(FILE *out)
+{
+	std::fprintf(out, "usage: ruksim COMMAND ...\n\n");
+	for (const command_row &c : commands)
+		std::fprintf(out, "  ruksim %s\n      %s\n", c.usage, c.summary);
+}
+
+}  // namespace
+
+int cli_fail(const std::string &msg)
+{
+	std::fprintf(stderr, "ruksim: %s\n", msg.c_str());
+	return cli_bad_input;
+}
+
+bool cli_is_card(const std::string &dir)
+{
+	if (::access(card_path(dir, card_state_file).c_str(), F_OK) == 0)
+		return true;
+	cli_fail(dir + " is not a card folder (no " + card_state_file + ")");
+	return false;
+}
+
+int cli_lock_failed(const std::string &dir)
+{
+	return cli_fail(cat("cannot lock ", card_path(dir, card_lock_file), ": ", std::strerror(errno)));
+}
+
+bool cli_print(const std::string &text)
+{
+	return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+	       std::fflush(stdout) == 0;
+}
+
+int cmd_help(cli_args)
+{
+	print_usage(stdout);
+	std::printf("%s", state_help);
+	std::printf("\nRequests:\n");
+	for (const request_row &r : request_table())
+		std::printf("  %-18s %s\n", r.name, r.doc);
+	for (const window_row &w : window_table())
+		std::printf("  %-18s mmap offset 0x%x length 0x%x: %s\n", w.name, w.offset, w.length,
+			    w.doc);
+	return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+	if (argc < 2)
+		return cmd_help({});
+	for (const command_row &c : commands)
+		if (std::strcmp(argv[1], c.name) == 0)
+			return c.run(cli_args(argv + 2, static_cast<size_t>(argc - 2)));
+	if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+		return cmd_help({});
+	cli_fail(std::string("unknown command '") + argv[1] + "' (try: ruksim help)");
+	return cli_bad_input;
+}
