@@ -1,46 +1,60 @@
 #!/bin/sh
-# Runs rukctl against a freshly created emulated card and shows each command
-# with its output. Usage: scripts/demo.sh [build folder]
+# Runs the tools against a freshly created emulated card and shows each
+# command with its output and exit status. Usage: scripts/demo.sh [build folder]
 set -u
 build=${1:-build}
 bin=$(cd "$build/bin" && pwd)
-card="$(cd "$build" && pwd)/demo-card"
+cd "$build" || exit 1
+PATH="$bin:$PATH"
+card=demo-card
 node=/dev/tvruk0
 
 rm -rf "$card"
 "$bin/ruksim" create "$card" >/dev/null || exit 1
 
-run() {
-	printf '\n$ %s\n' "$*"
-	"$@"
-	printf '[exit status %d]\n' $?
+status() { printf '[exit status %d]\n' "$1"; }
+ruksim() {
+	printf '\n$ ruksim %s\n' "$*"
+	"$bin/ruksim" "$@"
+	status $?
 }
+# rukctl on the emulated card; rukctl_piped passes its output through a filter.
 rukctl() {
 	printf '\n$ rukctl %s\n' "$*"
-	"$bin/ruksim" run --card "$node=$card" -- "$bin/rukctl" "$@"
-	printf '[exit status %d]\n' $?
+	"$bin/ruksim" run --card "$node=$PWD/$card" -- rukctl "$@"
+	status $?
+}
+rukctl_piped() {
+	filter=$1
+	shift
+	printf '\n$ rukctl %s | %s\n' "$*" "$filter"
+	"$bin/ruksim" run --card "$node=$PWD/$card" -- rukctl "$@" | sh -c "$filter"
 }
 
-echo "Emulated card created in $card, visible as $node"
+echo "A fresh emulated card in $build/$card, visible to the tools as $node."
 rukctl
 rukctl $node ping
+rukctl_piped "cat; echo" $node info
+rukctl_piped "cat; echo" $node info verbose
+rukctl $node events
+rukctl $node tlog
+rukctl $node list_errors
+rukctl $node getattr pwronhchktype hchkschedule maxtemp
+rukctl $node setattr maxtemp=80 hchkschedule=2w
 rukctl $node reg_rw 10010
 rukctl $node reg_rw 1a0=ff
-rukctl $node reg_rw 1a0
 rukctl $node reg_rw 100000
-printf '\n$ rukctl %s | head -4\n' "$node regdump"
-"$bin/ruksim" run --card "$node=$card" -- "$bin/rukctl" $node regdump | head -4
-printf '\n$ rukctl %s | wc -c\n' "$node nvsdump"
-"$bin/ruksim" run --card "$node=$card" -- "$bin/rukctl" $node nvsdump | wc -c
+rukctl_piped "head -4" $node regdump
+rukctl_piped "wc -c" $node nvsdump
 rukctl $node clear_error
 rukctl $node format_ssd
 rukctl $node reset
 rukctl $node hardreset
+rukctl $node events clear
+
 echo
-echo "Make the card busy for the next ping, then show the requests it received:"
-run "$bin/ruksim" fail "$card" PING ETIME --times 1
-rukctl $node ping
+echo "Make the card busy for one request, then show the requests it received:"
+ruksim fail "$card" CLEAR_ERROR ETIME --times 1
 rukctl $node clear_error
-run "$bin/ruksim" fail "$card" CLEAR_ERROR ETIME --times 1
 rukctl $node clear_error
-run "$bin/ruksim" log "$card"
+ruksim log "$card"
