@@ -3,12 +3,14 @@
 #               against a fresh emulated card
 #   make check  installs what the build and tests need, builds and runs
 #               every test
-# check-asan runs the whole suite again under ASan and UBSan.
+# check-asan runs the whole suite again under ASan and UBSan; fuzz runs the
+# format fuzz target for FUZZ_SECONDS.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test-deps build demo check check-asan clean
+.PHONY: all deps test-deps build demo check check-asan fuzz clean
 
 all: build
 
@@ -35,5 +37,9 @@ check-asan: test-deps
 	ninja -C $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+fuzz:
+	scripts/install-deps.sh fuzz
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages the build ("build") or the build and the tests
-# ("test") need, only when some are missing.
+# Installs the Debian packages the build ("build"), the build and the tests
+# ("test") or the fuzz target ("fuzz") need, only when some are missing.
 set -eu
 
 pkgs="cmake ninja-build g++ make nlohmann-json3-dev"
-if [ "${1:-build}" = test ]; then
-	pkgs="$pkgs libgtest-dev python3-cram"
-fi
+case "${1:-build}" in
+test) pkgs="$pkgs libgtest-dev python3-cram" ;;
+fuzz) pkgs="clang libclang-rt-14-dev python3" ;;
+esac
 
 missing=""
 for p in $pkgs; do

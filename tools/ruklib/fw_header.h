@@ -24,7 +24,11 @@ enum {
 	FTYPE_MAX = 5,
 };
 
-typedef struct fw_hdr_gen {
+/*
+ * Packed (the layout is unchanged, every field already sits at its natural
+ * offset) so that a header at any offset of a package file is read safely.
+ */
+typedef struct __attribute__((packed)) fw_hdr_gen {
 	u32_t hdr_magic;
 	u32_t hdr_file_fmt_ver;
 	char hdr_ver[FW_TEXT_LEN];
@@ -38,7 +42,7 @@ typedef struct fw_hdr_gen {
 	u32_t hdr_magic2;
 } fw_hdr_gen_t;
 
-typedef struct fw_hdr {
+typedef struct __attribute__((packed)) fw_hdr {
 	fw_hdr_gen_t hdr_gen;
 	u8_t hdr_rsvd[3580];
 	u32_t hdr_magic3;
