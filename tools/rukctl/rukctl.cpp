@@ -173,6 +173,8 @@ void print_cmd_error(const char *err_str)
 
 int main(int argc, char **argv)
 {
+	/* Progress lines and messages keep their order when output is piped. */
+	setvbuf(stdout, nullptr, _IOLBF, 0);
 	g_cmd_string = argv[0];
 	if (argc <= 2) {
 		print_usage(0);
