@@ -12,14 +12,12 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "cmd_dispatch.h"
 #include "rukctl.h"
 
 int g_devfd = -1;
 char *g_dev_fname;
 char *g_cmd_string;
-
-/* Command words are compared over at most this many characters. */
-static constexpr size_t CMD_NAME_MAX = 64;
 
 static constexpr cmd_option_t g_cmds[] = {
 	{"info", "I", "Show device information", "", rc_info, 0, 1, 0},
@@ -97,66 +95,12 @@ int rc_print_hidden(int, char **)
  */
 static int check_cmd(u32_t idx, const char *cmd, int argc)
 {
-	const cmd_option_t &c = g_cmds[idx];
-	if (strncmp(cmd, c.long_cmd, CMD_NAME_MAX) != 0 &&
-	    strncmp(cmd, c.short_cmd, CMD_NAME_MAX) != 0)
-		return -1;
-
-	long n = argc - 1;
-	if (n < static_cast<long>(c.min_args))
-		fprintf(stderr, "Too few arguments for %s\n", cmd);
-	else if (n > static_cast<long>(c.max_args))
-		fprintf(stderr, "Too many arguments for %s\n", cmd);
-	else
-		return 0;
+	int ret = cmd_row_check(&g_cmds[idx], cmd, argc);
+	if (ret <= 0)
+		return ret;
 	print_cmd_usage(idx, 1);
 	fflush(stdout);
 	exit(1);
-}
-
-static void not_char_device(const char *devfile)
-{
-	fprintf(stderr, "File %s is not a character device\n", devfile);
-}
-
-/*
- * The path is checked before it is opened, and the opened descriptor is
- * checked again: the path may be replaced between the two steps.
- */
-static int open_dev_file(const char *devfile, int *devfd)
-{
-	struct stat st;
-	memset(&st, 0, sizeof(st));
-	int ret = stat(devfile, &st);
-	if (ret != 0) {
-		fprintf(stderr, "Cannot stat file %s\n", devfile);
-		perror("stat");
-		return ret;
-	}
-	if (!S_ISCHR(st.st_mode)) {
-		not_char_device(devfile);
-		return -1;
-	}
-	int fd = open(devfile, O_RDWR);
-	if (fd < 0) {
-		fprintf(stderr, "Failed to open device: %s\n", devfile);
-		perror("open");
-		return -1;
-	}
-	memset(&st, 0, sizeof(st));
-	if (fstat(fd, &st) != 0) {
-		fprintf(stderr, "Cannot stat file %s\n", devfile);
-		perror("fstat");
-		close(fd);
-		return -1;
-	}
-	if (!S_ISCHR(st.st_mode)) {
-		not_char_device(devfile);
-		close(fd);
-		return -1;
-	}
-	*devfd = fd;
-	return 0;
 }
 
 /* Reports a failed driver request by errno; ETIME means the card is busy. */

@@ -1,0 +1,88 @@
+/*
+ * Pieces of the command dispatch shared by the programs that take
+ * "<device file> <cmd> [arguments]" (rukctl, ruknvrst): opening the card's
+ * node and matching a command word against a table row. Header-only, so the
+ * programs share the code without linking each other.
+ */
+#ifndef CMD_DISPATCH_H
+#define CMD_DISPATCH_H
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "cmd_option.h"
+
+/* Command words are compared over at most this many characters. */
+inline constexpr size_t CMD_NAME_MAX = 64;
+
+/*
+ * Whether cmd names the row, and if so whether argc (the command word and
+ * its arguments) fits the row: -1 another row, 0 fits, 1 does not fit (the
+ * message is written; the caller shows the row's usage and exits with 1).
+ */
+inline int cmd_row_check(const cmd_option_t *row, const char *cmd, int argc)
+{
+	if (strncmp(cmd, row->long_cmd, CMD_NAME_MAX) != 0 &&
+	    strncmp(cmd, row->short_cmd, CMD_NAME_MAX) != 0)
+		return -1;
+	long n = argc - 1;
+	if (n < static_cast<long>(row->min_args)) {
+		fprintf(stderr, "Too few arguments for %s\n", cmd);
+		return 1;
+	}
+	if (n > static_cast<long>(row->max_args)) {
+		fprintf(stderr, "Too many arguments for %s\n", cmd);
+		return 1;
+	}
+	return 0;
+}
+
+inline void not_char_device(const char *devfile)
+{
+	fprintf(stderr, "File %s is not a character device\n", devfile);
+}
+
+/*
+ * Opens the card's node read/write. The path is checked before it is
+ * opened, and the opened descriptor is checked again: the path may be
+ * replaced between the two steps.
+ */
+inline int open_dev_file(const char *devfile, int *devfd)
+{
+	struct stat st;
+	memset(&st, 0, sizeof(st));
+	int ret = stat(devfile, &st);
+	if (ret != 0) {
+		fprintf(stderr, "Cannot stat file %s\n", devfile);
+		perror("stat");
+		return ret;
+	}
+	if (!S_ISCHR(st.st_mode)) {
+		not_char_device(devfile);
+		return -1;
+	}
+	int fd = open(devfile, O_RDWR);
+	if (fd < 0) {
+		fprintf(stderr, "Failed to open device: %s\n", devfile);
+		perror("open");
+		return -1;
+	}
+	memset(&st, 0, sizeof(st));
+	if (fstat(fd, &st) != 0) {
+		fprintf(stderr, "Cannot stat file %s\n", devfile);
+		perror("fstat");
+		close(fd);
+		return -1;
+	}
+	if (!S_ISCHR(st.st_mode)) {
+		not_char_device(devfile);
+		close(fd);
+		return -1;
+	}
+	*devfd = fd;
+	return 0;
+}
+
+#endif /* CMD_DISPATCH_H */
