@@ -79,6 +79,18 @@ int ruk_update_eeprom(int fd, char *filename, int force);
 int ruk_update_ssdfw(int fd, char *filename, int force);
 int ruk_update_package(int fd, char *filename, int force);
 
+/*
+ * The card's memory through the driver's IO request. ruk_read and
+ * ruk_async_write_vec return count on success, else the request's negative
+ * result; an asynchronous write's buffers belong to the driver until its ID
+ * has completed. ruk_get_completed_id gives all ones on failure.
+ */
+ssize_t ruk_read(int fd, void *buf, size_t count, off_t offset);
+ssize_t ruk_async_write_vec(int fd, ruk_iotype_t type, struct iovec *iovs, int num_vec,
+			    size_t count, off_t offset, uint64_t *nv_id);
+uint64_t ruk_get_completed_id(int fd);
+int ruk_wait_on_completion(int fd, uint64_t io_id);
+
 /* Builds the 512 KiB raw flash image from a boot loader and a firmware file. */
 int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *out_file);
 

@@ -1,0 +1,60 @@
+/*
+ * Reads and writes of the card's memory through the driver's IO request:
+ * a synchronous read into one buffer, and a vectored write that is
+ * synchronous or asynchronous, normal or a barrier; plus the completed-ID
+ * query and the wait. Nothing here prints; every result is the driver's.
+ */
+#include <string.h>
+#include "ruklib.h"
+
+ssize_t ruk_read(int fd, void *buf, size_t count, off_t offset)
+{
+	nv_aiocb_t cb;
+	memset(&cb, 0, sizeof(cb));
+	struct iovec iov = {buf, count};
+	cb.io_offset = static_cast<u64_t>(offset);
+	cb.io_size = count;
+	cb.io_op = DMA_READ;
+	cb.io_sync = 1;
+	cb.io_type = NV_BARRIER_IO;
+	cb.io_vcnt = 1;
+	cb.io_vec = &iov;
+	int ret = ruk_ioctl(fd, RUK_IOC_AIO, &cb);
+	return ret == 0 ? static_cast<ssize_t>(count) : ret;
+}
+
+/* A null nv_id asks for a synchronous write. */
+ssize_t ruk_async_write_vec(int fd, ruk_iotype_t type, struct iovec *iovs, int num_vec,
+			    size_t count, off_t offset, uint64_t *nv_id)
+{
+	nv_aiocb_t cb;
+	memset(&cb, 0, sizeof(cb));
+	cb.io_offset = static_cast<u64_t>(offset);
+	cb.io_size = count;
+	cb.io_op = DMA_WRITE;
+	cb.io_sync = nv_id == nullptr ? 1 : 0;
+	cb.io_type = type;
+	cb.io_vcnt = static_cast<u32_t>(num_vec);
+	cb.io_vec = iovs;
+	int ret = ruk_ioctl(fd, RUK_IOC_AIO, &cb);
+	if (ret != 0)
+		return ret;
+	if (nv_id)
+		*nv_id = cb.io_id;
+	return static_cast<ssize_t>(count);
+}
+
+/* All ones on failure: no request can have that ID completed. */
+uint64_t ruk_get_completed_id(int fd)
+{
+	u64_t id = 0;
+	if (ruk_ioctl(fd, RUK_IOC_GET_COMPLETED_ID, &id) != 0)
+		return UINT64_MAX;
+	return id;
+}
+
+int ruk_wait_on_completion(int fd, uint64_t io_id)
+{
+	u64_t id = io_id;
+	return ruk_ioctl(fd, RUK_IOC_WAIT_COMPLETION, &id);
+}
