@@ -4,3 +4,4 @@ export TZ=UTC LC_ALL=C
 card_node=/dev/tvruk0
 rukctl() { ruksim run --card "$card_node=$PWD/card" -- rukctl "$@"; }
 ruknvrst() { ruksim run --card "$card_node=$PWD/card" -- ruknvrst "$@"; }
+rukdiag() { ruksim run --card "$card_node=$PWD/card" -- rukdiag "$@"; }

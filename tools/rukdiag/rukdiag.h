@@ -1,0 +1,80 @@
+/*
+ * rukdiag, the factory and engineering tool: what the dispatcher and the
+ * command families share. A handler gets the open descriptor, and those
+ * that take arguments the count and vector from the device path on
+ * (element 1 is the command word, 2 onward its arguments). Its result is the
+ * exit status. Messages, errors included, go to standard output.
+ */
+#ifndef RUKDIAG_H
+#define RUKDIAG_H
+
+#include <stdlib.h>
+#include <memory>
+#include "ruklib.h"
+
+/* The program name as invoked; the usage text shows it. */
+extern const char *exe_str;
+
+void print_usage(void);
+/* Asks before a command that changes the card; 0 goes ahead. */
+int get_confirmation(const char *what);
+/* Reports a request that returned ret (non-zero) and gives the command's -1. */
+int driver_error(int ret);
+/* Command-line numbers: the system's unsigned conversion, low 32 bits kept. */
+u32_t arg_dec(const char *str);
+u32_t arg_hex(const char *str);
+
+/* A zeroed heap buffer released on every return path. */
+using heap_buf = std::unique_ptr<char, decltype(&free)>;
+inline heap_buf alloc_zeroed(size_t size)
+{
+	return heap_buf(static_cast<char *>(calloc(1, size)), &free);
+}
+
+/* Device commands. */
+int nvram_read_scap_reg(int fd, int argc, char **argv);
+int nvram_backup(int fd);
+int clear_backup_stats(int fd);
+int nvram_dma_dump(int fd);
+int forced_ecc(int fd, int argc, char **argv);
+int ssd_format(int fd);
+int rw_reg(int fd, int argc, char **argv);
+int nvram_ping_fw(int fd);
+int nvram_restore(int fd);
+int nvram_get_scap_vol(int fd);
+int nvram_get_fw_ver(int fd);
+int dump_event_log(int fd);
+int scap_calibrate_start(int fd);
+int ddr_select_vol(int fd, int argc, char **argv);
+int inject_error(int fd, int argc, char **argv);
+/*
+ * The device report command keeps its established name, which is also the
+ * tag of the info record (struct ruk_info); the record is only ever named
+ * ruk_info_t, so the function hiding the tag is harmless.
+ */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+int ruk_info(int fd);
+#pragma GCC diagnostic pop
+int nvram_reset(int fd);
+int ssd_trim(int fd);
+int create_zv_image(char **argv, int argc);
+/* The error numbers E accepts, one usage line each. */
+void print_inject_usage(void);
+
+/* Supercap charger. */
+int scap_chrgr_dump(int fd, int argc, char **argv);
+int scap_chrgr_set_vol(int fd, int argc, char **argv);
+
+/* SSD. */
+int ssd_identify(int fd);
+int ssd_updatefw(int fd, int argc, char **argv);
+
+/* Backup statistics, data state, readiness and the kernel IO test. */
+int get_backup_stats(int fd);
+int get_err_blks(int fd);
+int query_data_validity(int fd);
+int query_write_readiness(int fd);
+int ruk_io_test(int fd, int argc, char **argv);
+
+#endif /* RUKDIAG_H */
