@@ -1,0 +1,98 @@
+Firmware and package updates on the emulated card. Images and packages are
+made with rukpkg, the stand-in for the package builder.
+
+  $ . "$TESTDIR/setup.sh"
+  $ ruksim create card > /dev/null
+  $ rec() { od -An -tx1 -v -j $(($1)) -N "$2" card/flash.bin; }
+  $ printf 'BOOT-1.7' > boot.bin
+  $ printf '\x08DDR-CONFIG' > ddr.bin
+  $ printf 'RUKE\x04eeprom' > ee.bin
+  $ head -c 3000 /dev/zero | tr '\0' 'F' > fw.bin
+  $ printf 'SF3.2.0\0ssd firmware' > ssd.bin
+  $ rukpkg image boot.img --type bootloader --ver "RUK-BOOT 1.7.0" --ld-addr 0 boot.bin
+  $ rukpkg image ddr.img --type ddr_config --ver 8 --ld-addr 0x200000 ddr.bin
+  $ rukpkg image ee.img --type eeprom --ver 4 ee.bin
+  $ rukpkg image fw.img --type firmware --ver "RUK-FW 2.5.0" fw.bin
+  $ rukpkg image ssd.img --type ssd_fw --ver SF3.2.0 ssd.bin
+  $ rukpkg package new.pkg --ver "RUK-PKG 2.5.0" --support 3.2,3.0 boot.img ddr.img ee.img fw.img ssd.img
+
+A package update applies every image whose version the card does not have
+yet, then records the package version; its result is the number of images
+applied.
+
+  $ rukctl /dev/tvruk0 update pkg=new.pkg
+  updating package: new.pkg
+  Updating bootloader to RUK-BOOT 1.7.0
+  Updating ddr config to 8
+  Updating eeprom to 4
+  Updating firmware to RUK-FW 2.5.0, current running version: RUK-FW 2.4.1
+  Firmware update successful!
+  Updating ssd fw to SF3.2.0
+  [5]
+  $ rukctl /dev/tvruk0 reset
+  Firmware Reset successful
+  $ rukctl /dev/tvruk0 info | tr ',' '\n' | grep -E '"(firmware|ssdFirmware|eepromRevision|ddrConfigurationRevision)"'
+  "firmware":"RUK-FW 2.5.0"
+  "ssdFirmware":"SF3.2.0"
+  "eepromRevision":"4"
+  "ddrConfigurationRevision":"8"
+
+Run again after the reset, nothing is left to do.
+
+  $ rukctl /dev/tvruk0 update package=new.pkg
+  updating package: new.pkg
+  Device already has latest package. No changes made
+
+A firmware image goes into the free slot and becomes entry 0 (the slot
+addresses of entries 0 and 1 are shown); without device information it is
+written again even at the running version. Both record copies stay equal.
+
+  $ rukctl /dev/tvruk0 update fw=fw.img
+  Firmware update successful!
+  $ rec 0x300004 4; rec 0x300084 4
+   00 00 26 00
+   00 00 2a 00
+  $ rukctl /dev/tvruk0 update firmware=fw.img
+  Firmware update successful!
+  $ rec 0x300004 4; rec 0x300084 4
+   00 00 22 00
+   00 00 26 00
+  $ cmp <(rec 0x300000 392) <(rec 0x310000 392)
+
+A package for other boards is refused before anything is written.
+
+  $ rukpkg package other.pkg --ver "RUK-PKG 9" --support 3.1 boot.img ddr.img ee.img fw.img ssd.img
+  $ cp card/flash.bin before.bin
+  $ rukctl /dev/tvruk0 update pkg=other.pkg
+  updating package: other.pkg
+  Package not compatible with the device. Update Incomplete.
+  [255]
+  $ cmp card/flash.bin before.bin
+
+A firmware that does not answer stops an update unless it is forced; forced,
+the images that go through the firmware are skipped and the operator is asked
+to reset and run it again.
+
+  $ ruksim board card v2 board=3.2 > /dev/null
+  $ rukpkg image fw2.img --type firmware --ver "RUK-FW 2.6.0" fw.bin
+  $ rukpkg image ssd2.img --type ssd_fw --ver SF3.3.0 ssd.bin
+  $ rukpkg package two.pkg --ver "RUK-PKG 2.6.0" --support 3.2 boot.img ddr.img ee.img ssd2.img fw2.img
+  $ ruksim set card fw.silent=1
+  $ rukctl /dev/tvruk0 update pkg=two.pkg
+  updating package: two.pkg
+  Failed to get dev info. Cannot update
+  [255]
+  $ rukctl /dev/tvruk0 update pkg=two.pkg -f
+  updating package: two.pkg
+  Updating ddr config to 8
+  Skipping EEPROM update
+  Skipping SSD FW update
+  Firmware update successful!
+  Firmware updated. Please reset firmware and update again to complete package update
+  [2]
+  $ rukctl /dev/tvruk0 hardreset
+  Hard Reset successful
+  $ rukctl /dev/tvruk0 update pkg=two.pkg
+  updating package: two.pkg
+  Updating ssd fw to SF3.3.0
+  [1]
