@@ -1,10 +1,12 @@
 /*
  * A new card folder. The default card is healthy and ready for writes, with
  * plausible values in every record, a few events in the NVSRAM ring, some
- * thermal history, calibration values and non-zero registers, so that each
- * report of the tools has something to show. Every value is fixed, so
- * transcripts can rely on them. A blank card has zeroed records, erased
- * flash and EEPROM, and no DRAM.
+ * thermal history, calibration values, non-zero registers and the flash of
+ * card_flash.h, so that each report of the tools has something to show and
+ * the versions the firmware reports are the ones its memories hold. Every
+ * value is fixed and the firmware's clock stands still, so transcripts can
+ * rely on them. A blank card has zeroed records, erased flash and EEPROM,
+ * and no DRAM.
  */
 #include "card_create.h"
 
@@ -15,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "card_flash.h"
+#include "card_layout.h"
 #include "file_util.h"
 #include "str_cat.h"
 
@@ -122,7 +126,7 @@ constexpr charger_default charger_defaults[] = {
 
 constexpr ruk_event_t default_events[] = {
 	{0, 59, 0, 0, 0},          // event log initialized (already consumed)
-	{2, 46, 0, 0, 0},          // firmware boot-up, cold boot
+	{2, 46, 0, 0, 1},          // firmware boot-up, cold boot
 	{35, 32, 0, 0, default_flags},  // device write ready
 };
 
@@ -228,7 +232,7 @@ std::string eeprom_image(bool blank, const ruk_info_t &info)
 	if (blank)
 		return img;
 	std::memcpy(img.data(), "RUKE", 4);
-	img[4] = static_cast<char>(info.r_eeprom_ver);
+	img[card_eeprom_ver_at] = static_cast<char>(info.r_eeprom_ver);
 	img[5] = 1;
 	std::memcpy(img.data() + 8, info.r_sn, std::strlen(info.r_sn));
 	return img;
@@ -253,6 +257,9 @@ void card_defaults(card_state &card)
 	const u32_t adc[card_adc_channels] = {4900, 2450, 2450, 12010, 3302, 1801, 1199, 0};
 	std::memcpy(r.scap.adc, adc, sizeof adc);
 	r.scap.hchk_type = 1;
+	r.scap.hchk_secs = 60;
+	r.scap.hchk_cap = r.info.r_sc_cap;  // a new check finds the supercap as the last one did
+	r.fw.last_uptime = r.info.r_uptime;
 	r.aio = {0, ~u64_t{0}};
 	set_padded(r.ssd.model, sizeof r.ssd.model, "RUK-SSD 256G");
 	r.ssd.capacity_gb = 256;
@@ -277,8 +284,7 @@ bool card_create(const std::string &dir, bool blank, std::string &err)
 		card_defaults(card);
 	if (!folder_usable(dir, err))
 		return false;
-	std::string flash(card_flash_size, '\xff');  // erased NOR reads all ones
-	if (!write_new(card_path(dir, card_flash_file), flash, err) ||
+	if (!write_new(card_path(dir, card_flash_file), card_flash_image(blank), err) ||
 	    !write_new(card_path(dir, card_nvsram_file), nvsram_image(blank), err) ||
 	    !write_new(card_path(dir, card_regs_file), regs_image(blank), err) ||
 	    !write_new(card_path(dir, card_eeprom_file), eeprom_image(blank, card.rec.info), err) ||

@@ -61,6 +61,9 @@ struct sim_attrs {
 struct sim_scap {
 	u32_t adc[card_adc_channels];  // mV per ADC channel
 	u32_t hchk_type;               // last health check asked for: 0 offline, 1 online
+	u32_t hchk_secs;               // firmware seconds a health check takes
+	u32_t hchk_start;              // info.r_uptime when the running check began
+	u32_t hchk_cap;                // capacitance in F the next check measures
 };
 
 struct sim_alert {
@@ -74,6 +77,14 @@ struct sim_control {
 	u32_t ddr_vol;          // DDR voltage selector 0..3
 	u32_t injected;         // bit n set once error n was injected
 	u32_t last_injected;
+};
+
+// The emulated firmware's clock and whether it answers at all.
+struct sim_fw {
+	u32_t clock;       // 0: info.r_uptime stands still; 1: it follows the host's clock
+	u64_t clock_base;  // host time (s) up to which r_uptime has followed; 0: not yet
+	u32_t last_uptime; // r_uptime when the firmware last caught up with its work
+	u32_t silent;      // 1: firmware requests time out (ETIME) until a hard reset
 };
 
 // Completion state of asynchronous IO. All ones: nothing completed yet.
@@ -105,6 +116,30 @@ struct sim_counters {
 	u32_t aio;
 };
 
+// The flash chip behind the flash window (flash_chip.h): what it counted and
+// the faults armed on it. A count-down (*_in) fires its fault at the event
+// that takes it from 1 to 0; 0 means not armed.
+struct sim_flash {
+	u32_t cycles;        // bus write cycles taken
+	u32_t programs;      // byte programs started
+	u32_t erases;        // sector erases started
+	u32_t resets;        // reset (0xF0) cycles
+	u32_t aborts;        // command sequences broken off by an unexpected cycle
+	u32_t status_reads;  // reads answered with status while busy
+	u32_t program_timeout_in;
+	u32_t program_timeouts;
+	u32_t erase_timeout_in;
+	u32_t erase_timeouts;
+	u32_t protect_start;  // flash offsets [start, end) ignore program and erase
+	u32_t protect_end;
+	u32_t protected_ops;
+	u32_t busy_extra;     // extra busy status reads of every program and erase
+	u32_t slowed_ops;
+	u32_t power_cut_in;   // counted in bus write cycles
+	u32_t power_cut_torn; // 1: the cut cycle takes partial effect first
+	u32_t power_cuts;
+};
+
 // Fixed-size records of the state; every field is reachable by name through
 // the tables of fields.h, which is why this stays a plain record.
 struct card_records {
@@ -119,10 +154,12 @@ struct card_records {
 	sim_scap scap;
 	sim_alert alert;
 	sim_control control;
+	sim_fw fw;
 	sim_aio aio;
 	sim_ssd ssd;
 	u16_t charger[256];  // PMBus register values by command code
 	sim_counters counters;
+	sim_flash flash;
 };
 
 struct card_state {

@@ -34,5 +34,13 @@ int cmd_run(cli_args args);
 int cmd_fail(cli_args args);
 int cmd_faults(cli_args args);
 int cmd_log(cli_args args);
+int cmd_flash(cli_args args);
+// The flash chip's part of `ruksim help`.
+std::string flash_help();
+int cmd_event(cli_args args);
+int cmd_board(cli_args args);
+// The emulated firmware's part of `ruksim help`: its clock, resets, health
+// check, events, board data and the versions it reports.
+std::string firmware_help();
 
 #endif

@@ -11,6 +11,7 @@
 #include "card_state.h"
 #include "cli.h"
 #include "fields.h"
+#include "fw_run.h"
 
 int cmd_create(cli_args args)
 {
@@ -71,6 +72,7 @@ int cmd_set(cli_args args)
 	for (const char *a : args.subspan(1))
 		if (!assign_state(card, a, err))
 			return cli_fail("set: " + err);
+	fw_settle(card);
 	if (!card_save(dir, card, err))
 		return cli_fail(err);
 	return 0;

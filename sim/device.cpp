@@ -7,9 +7,9 @@
  * table and its mutex are allocated once and never destroyed, because hooks
  * run during exit too.
  *
- * The flash window is mapped read-only. Write cycles to the flash chip will
- * be taken by a SIGSEGV handler on these pages; each mapping keeps the
- * protection the caller asked for, for that purpose.
+ * The flash window is mapped read-only: write cycles to the flash chip are
+ * taken by the trap of flash_trap.h, which is told of every flash window
+ * mapped and moved here.
  */
 #include "device.h"
 
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "card_state.h"
+#include "flash_trap.h"
 #include "real_calls.h"
 #include "request.h"
 
@@ -209,11 +210,15 @@ int dev_ioctl(int fd, unsigned long code, unsigned long arg)
 			s->flash_offset = call.flash_offset;
 			int ffd = real_open(card_path(s->dir, card_flash_file).c_str(),
 					    O_RDONLY | O_CLOEXEC, 0);
-			for (const window_map &m : s->maps)
-				if (m.kind == window_kind::flash &&
-				    (ffd < 0 || real_mmap(m.addr, m.len, PROT_READ, MAP_SHARED | MAP_FIXED,
-							  ffd, s->flash_offset) == MAP_FAILED))
+			for (const window_map &m : s->maps) {
+				if (m.kind != window_kind::flash)
+					continue;
+				if (ffd < 0 || real_mmap(m.addr, m.len, PROT_READ, MAP_SHARED | MAP_FIXED,
+							 ffd, s->flash_offset) == MAP_FAILED)
 					rc = -EIO;
+				else
+					flash_window_moved(m.addr, s->flash_offset);
+			}
 			if (ffd >= 0)
 				real_close(ffd);
 		}
@@ -255,6 +260,12 @@ void *dev_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off)
 	});
 	if (rc != 0) {
 		errno = -rc;
+		return MAP_FAILED;
+	}
+	if (flash && !flash_window_mapped(dir, mapped, len, flash_offset)) {
+		int err = errno;
+		::munmap(mapped, len);
+		errno = err;
 		return MAP_FAILED;
 	}
 	std::lock_guard<std::mutex> g(table().lock);

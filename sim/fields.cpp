@@ -130,6 +130,9 @@ constexpr field_desc attr_fields[] = {
 constexpr field_desc scap_fields[] = {
 	RUK_FIELD(sim_scap, adc),
 	RUK_FIELD(sim_scap, hchk_type),
+	RUK_FIELD(sim_scap, hchk_secs),
+	RUK_FIELD(sim_scap, hchk_start),
+	RUK_FIELD(sim_scap, hchk_cap),
 };
 
 constexpr field_desc alert_fields[] = {
@@ -142,6 +145,13 @@ constexpr field_desc control_fields[] = {
 	RUK_FIELD(sim_control, ddr_vol),
 	RUK_FIELD(sim_control, injected),
 	RUK_FIELD(sim_control, last_injected),
+};
+
+constexpr field_desc fw_fields[] = {
+	RUK_FIELD(sim_fw, clock),
+	RUK_FIELD(sim_fw, clock_base),
+	RUK_FIELD(sim_fw, last_uptime),
+	RUK_FIELD(sim_fw, silent),
 };
 
 constexpr field_desc aio_fields[] = {
@@ -202,6 +212,27 @@ constexpr field_desc counters_fields[] = {
 	RUK_FIELD(sim_counters, aio),
 };
 
+constexpr field_desc flash_fields[] = {
+	RUK_FIELD(sim_flash, cycles),
+	RUK_FIELD(sim_flash, programs),
+	RUK_FIELD(sim_flash, erases),
+	RUK_FIELD(sim_flash, resets),
+	RUK_FIELD(sim_flash, aborts),
+	RUK_FIELD(sim_flash, status_reads),
+	RUK_FIELD(sim_flash, program_timeout_in),
+	RUK_FIELD(sim_flash, program_timeouts),
+	RUK_FIELD(sim_flash, erase_timeout_in),
+	RUK_FIELD(sim_flash, erase_timeouts),
+	RUK_HFIELD(sim_flash, protect_start),
+	RUK_HFIELD(sim_flash, protect_end),
+	RUK_FIELD(sim_flash, protected_ops),
+	RUK_FIELD(sim_flash, busy_extra),
+	RUK_FIELD(sim_flash, slowed_ops),
+	RUK_FIELD(sim_flash, power_cut_in),
+	RUK_FIELD(sim_flash, power_cut_torn),
+	RUK_FIELD(sim_flash, power_cuts),
+};
+
 constexpr record_desc records[] = {
 	{"info", offsetof(card_records, info), info_fields},
 	{"status", offsetof(card_records, status), status_fields},
@@ -213,10 +244,12 @@ constexpr record_desc records[] = {
 	{"scap", offsetof(card_records, scap), scap_fields},
 	{"alert", offsetof(card_records, alert), alert_fields},
 	{"control", offsetof(card_records, control), control_fields},
+	{"fw", offsetof(card_records, fw), fw_fields},
 	{"aio", offsetof(card_records, aio), aio_fields},
 	{"ssd", offsetof(card_records, ssd), ssd_fields},
 	{"charger", offsetof(card_records, charger), charger_fields},
 	{"counters", offsetof(card_records, counters), counters_fields},
+	{"flash", offsetof(card_records, flash), flash_fields},
 };
 
 constexpr field_desc errblk_fields[] = {

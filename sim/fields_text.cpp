@@ -158,6 +158,10 @@ struct name_parts {
 	u64_t findex = 0;
 };
 
+// List indexes by word: one past the last element, and the last one.
+constexpr u64_t index_count = ~u64_t{0};
+constexpr u64_t index_last = ~u64_t{0} - 1;
+
 bool split_index(std::string_view &piece, bool &has, u64_t &index)
 {
 	size_t open = piece.find('[');
@@ -166,13 +170,26 @@ bool split_index(std::string_view &piece, bool &has, u64_t &index)
 	if (piece.back() != ']')
 		return false;
 	std::string_view digits = piece.substr(open + 1, piece.size() - open - 2);
-	if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-		return false;
-	if (!parse_u64(digits, index))
+	if (digits == "count" || digits == "last")
+		index = digits == "count" ? index_count : index_last;
+	else if (digits.empty() ||
+		 digits.find_first_not_of("0123456789") != std::string_view::npos ||
+		 !parse_u64(digits, index) || index >= index_last)
 		return false;
 	has = true;
 	piece = piece.substr(0, open);
 	return true;
+}
+
+// A word index as a number for a list of `count` elements; `last` of an
+// empty list stays out of range.
+u64_t list_index(u64_t index, size_t count)
+{
+	if (index == index_count)
+		return count;
+	if (index == index_last && count > 0)
+		return count - 1;
+	return index;
 }
 
 bool parse_name(std::string_view name, name_parts &np)
@@ -264,6 +281,7 @@ bool show_one(const card_state &card, const std::string &name, std::string &out,
 		}
 		return true;
 	}
+	np.index = list_index(np.index, l->count(card));
 	if (np.index >= l->count(card)) {
 		err = "no element '" + name + "' (" + l->name + ".count is " +
 		      std::to_string(l->count(card)) + ")";
@@ -340,6 +358,7 @@ bool assign_state(card_state &card, std::string_view assignment, std::string &er
 			return true;
 		}
 		// Naming the element one past the end appends it.
+		np.index = list_index(np.index, count);
 		if (np.index > count || np.index >= max_list_len) {
 			err = "no element '" + name + "' (" + l->name + ".count is " +
 			      std::to_string(count) + ")";

@@ -15,18 +15,19 @@ constexpr request_row requests[] = {
 	 "read (rw 0) or write (rw 1) the 32-bit register at reg_addr in regs.bin; "
 	 "EINVAL above 0xFFFFF or not 4-aligned"},
 	{RUK_IOC_SET_FLASH_WINDOW, "SET_FLASH_WINDOW", fw_set_flash_window, arg_form::hex,
-	 "show the 64 KiB flash sector at the offset in this descriptor's flash window; "
-	 "EINVAL unless a multiple of 0x10000 below 8 MiB"},
+	 "show the 64 KiB flash sector holding the offset in this descriptor's flash window; "
+	 "EINVAL from 8 MiB on"},
 	{RUK_IOC_BACKUP, "BACKUP", fw_backup, arg_form::dec,
-	 "record a completed backup (counters, backup statistics, valid data); EIO without SSD"},
+	 "record a completed backup (counters, backup statistics, events 40 and 41); EIO "
+	 "without SSD"},
 	{RUK_IOC_SSD_FORMAT, "SSD_FORMAT", fw_ssd_format, arg_form::dec,
-	 "count a format, SSD state becomes connected; EIO without SSD"},
+	 "count a format, SSD state becomes connected, event 35; EIO without SSD"},
 	{RUK_IOC_FORCED_ECC_ON, "FORCED_ECC_ON", fw_forced_ecc_on, arg_form::hex,
-	 "forced ECC on with the byte given (0-255, else EINVAL)"},
+	 "forced ECC on with the byte given (0-255, else EINVAL), event 44"},
 	{RUK_IOC_FORCED_ECC_OFF, "FORCED_ECC_OFF", fw_forced_ecc_off, arg_form::dec,
-	 "forced ECC off"},
+	 "forced ECC off, event 45"},
 	{RUK_IOC_RESTORE, "RESTORE", fw_restore, arg_form::dec,
-	 "count a restore; EIO without SSD"},
+	 "count a restore, events 42 and 43; EIO without SSD"},
 	{RUK_IOC_READ_SCAP_REG, "READ_SCAP_REG", fw_read_scap_reg, arg_form::reg_io,
 	 "reg_val = scap.adc[reg_addr] in mV; EINVAL for a channel above 7"},
 	{RUK_IOC_AIO, "AIO", fw_aio, arg_form::aiocb,
@@ -44,7 +45,8 @@ constexpr request_row requests[] = {
 	{RUK_IOC_GET_BACKUP_STATS, "GET_BACKUP_STATS", fw_get_backup_stats, arg_form::none,
 	 "the backup record"},
 	{RUK_IOC_CLEAR_ERROR, "CLEAR_ERROR", fw_clear_error, arg_form::dec,
-	 "data valid again: validity errors, the data-invalid flag and the backup record cleared"},
+	 "data valid again: validity errors, the data-invalid flag and the backup record "
+	 "cleared; event 33"},
 	{RUK_IOC_GET_STATUS, "GET_STATUS", fw_get_status, arg_form::word_hex,
 	 "64-bit word: the status bytes in bits 0-31, status.write_ready in bits 32-63"},
 	{RUK_IOC_GET_EVENT_LOG, "GET_EVENT_LOG", fw_get_event_log, arg_form::event_log,
@@ -60,21 +62,22 @@ constexpr request_row requests[] = {
 	 "512-byte IDENTIFY page: info.r_ssd_sn, info.r_ssd_fw_ver and ssd.model as blank-padded "
 	 "text, high byte first; EIO without SSD"},
 	{RUK_IOC_SSD_FW_UPDATE, "SSD_FW_UPDATE", fw_ssd_fw_update, arg_form::file_info,
-	 "keep the bytes in ssd_fw.bin; EINVAL when empty, EFBIG over 64 MiB, EIO when the SSD "
-	 "does not work"},
+	 "keep the bytes in ssd_fw.bin (the version shows after a reset), event 34; EINVAL "
+	 "when empty, EFBIG over 64 MiB, EIO when the SSD does not work"},
 	{RUK_IOC_EEPROM_READ, "EEPROM_READ", fw_eeprom_read, arg_form::file_info,
 	 "the 256 bytes of eeprom.bin; EINVAL for a buffer under 256 bytes"},
 	{RUK_IOC_EEPROM_UPDATE, "EEPROM_UPDATE", fw_eeprom_update, arg_form::file_info,
-	 "write the bytes at the start of eeprom.bin; EINVAL when empty or over 256"},
+	 "write the bytes at the start of eeprom.bin (the version shows after a reset); "
+	 "EINVAL when empty or over 256"},
 	{RUK_IOC_SSD_TRIM, "SSD_TRIM", fw_ssd_trim, arg_form::dec,
 	 "count a trim; EIO without SSD"},
 	{RUK_IOC_GET_INFO, "GET_INFO", fw_get_info, arg_form::none,
 	 "the info record (272 bytes) at the start of the buffer"},
 	{RUK_IOC_SCAP_HCHK_START, "SCAP_HCHK_START", fw_scap_hchk_start, arg_form::dec,
-	 "type 0 offline or 1 online (else EINVAL): sets the check-running flag of info.r_flags; "
-	 "EBUSY while it is set, EIO without supercap; a reset ends the check"},
+	 "type 0 offline or 1 online (else EINVAL): starts a health check (see Firmware below); "
+	 "EBUSY while one runs, EIO without supercap"},
 	{RUK_IOC_FW_RESET, "FW_RESET", fw_fw_reset, arg_form::dec,
-	 "count a firmware reset"},
+	 "restart the firmware, warm (see Firmware below)"},
 	{RUK_IOC_IO_TEST, "IO_TEST", fw_io_test, arg_form::iotest,
 	 "write the pattern to (rw 1) or read (rw 0) nr_ios x req_size bytes of memory.bin"},
 	{RUK_IOC_CHRGR_READ, "CHRGR_READ", fw_chrgr_read, arg_form::chrgr_cmd,
@@ -96,15 +99,16 @@ constexpr request_row requests[] = {
 	{RUK_IOC_INJECT_ERROR, "INJECT_ERROR", fw_inject_error, arg_form::dec,
 	 "error n 1-7 (else EINVAL) recorded in control and alert.cause bit n, and applied: "
 	 "1 supercap gone, 2 supercap low, 3 supercap degraded, 4 SSD gone, 5 SSD IO fails, "
-	 "6 SSD end of life, 7 data invalid (status, flags, validity)"},
+	 "6 SSD end of life, 7 data invalid (status, flags, validity); events 51 and the failure"},
 	{RUK_IOC_WAIT_COMPLETION, "WAIT_COMPLETION", fw_wait_completion, arg_form::word_dec,
 	 "0 when the id has completed, else EINVAL"},
 	{RUK_IOC_DRV_VERSION, "DRV_VERSION", fw_drv_version, arg_form::drv_version,
 	 "the drv record"},
 	{RUK_IOC_HARD_RESET, "HARD_RESET", fw_hard_reset, arg_form::dec,
-	 "count a hard reset"},
+	 "restart the firmware, cold, also a silent one (see Firmware below)"},
 	{RUK_IOC_SET_ATTR, "SET_ATTR", fw_set_attr, arg_form::attr_pair,
-	 "attributes 0 (0 or 1), 128 and 129 (0-255, also info.r_temp_alert); else EINVAL"},
+	 "attributes 0 (0 or 1), 128 (also moves info.r_sc_next_hchk, see Firmware below) and "
+	 "129 (0-255, also info.r_temp_alert); else EINVAL"},
 	{RUK_IOC_GET_ATTR, "GET_ATTR", fw_get_attr, arg_form::attr_pair,
 	 "attribute 0, 128 or 129; else EINVAL"},
 	{RUK_IOC_GET_THERMAL_LOG, "GET_THERMAL_LOG", fw_get_thermal_log, arg_form::thermal_log,

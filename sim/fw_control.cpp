@@ -1,20 +1,15 @@
 /*
- * Control requests: resets, clearing the latched error, attributes, the
- * supercap health check, forced ECC, DDR voltage, error injection and the
- * flash window selection. Each validates its argument as the driver would
- * (EINVAL), then records the action in the state. Error injection applies
- * the injected condition to the status, flags and validity, so the tools'
- * reports show it the way the card would.
+ * Control requests: clearing the latched error, attributes, forced ECC,
+ * DDR voltage, error injection and the flash window selection. Each
+ * validates its argument as the driver would (EINVAL), then records the
+ * action in the state and, where the card has an event for it, in the
+ * event ring. Error injection applies the injected condition to the
+ * status, flags and validity, so the tools' reports show it the way the
+ * card would, and logs the failure the condition stands for.
  */
 #include "fw_util.h"
 
 namespace {
-
-// A reset restarts the firmware, which abandons a running health check.
-void end_health_check(card_state &card)
-{
-	card.rec.info.r_flags &= ~RUK_FLAG_HCHK_RUNNING;
-}
 
 void not_ready(card_state &card)
 {
@@ -75,19 +70,32 @@ void inject_inv_data(card_state &card)
 	card.rec.validity.restore_err = 1;
 }
 
+// The data of an event: most carry none; a low voltage carries the voltage.
+u32_t no_data(const card_state &)
+{
+	return 0;
+}
+
+u32_t scap_voltage(const card_state &card)
+{
+	return card.rec.info.r_sc_vol;
+}
+
 struct injection_row {
 	u32_t number;
 	void (*apply)(card_state &);
+	u16_t event;  // the failure the card logs for the condition
+	u32_t (*event_data)(const card_state &);
 };
 
 constexpr injection_row injections[] = {
-	{RUK_INJE_SCAP_DISCONNECT, inject_scap_disconnect},
-	{RUK_INJE_SCAP_LOW_VOL, inject_scap_low_vol},
-	{RUK_INJE_SCAP_DEGRADED, inject_scap_degraded},
-	{RUK_INJE_SSD_NOT_DETECTED, inject_ssd_not_detected},
-	{RUK_INJE_SSD_IO_FAILURE, inject_ssd_io_failure},
-	{RUK_INJE_SSD_EOL, inject_ssd_eol},
-	{RUK_INJE_INV_DATA, inject_inv_data},
+	{RUK_INJE_SCAP_DISCONNECT, inject_scap_disconnect, RUKEV_SCAP_DISCONNECTED, no_data},
+	{RUK_INJE_SCAP_LOW_VOL, inject_scap_low_vol, RUKEV_SCAP_VOL_LOW, scap_voltage},
+	{RUK_INJE_SCAP_DEGRADED, inject_scap_degraded, RUKEV_SCAP_DEGRADED, no_data},
+	{RUK_INJE_SSD_NOT_DETECTED, inject_ssd_not_detected, RUKEV_SSD_NOT_DETECTED, no_data},
+	{RUK_INJE_SSD_IO_FAILURE, inject_ssd_io_failure, RUKEV_SSD_IO_FAILING, no_data},
+	{RUK_INJE_SSD_EOL, inject_ssd_eol, RUKEV_SSD_EOL, no_data},
+	{RUK_INJE_INV_DATA, inject_inv_data, RUKEV_DATA_LOSS_DETECTED, no_data},
 };
 
 // Largest value the thermal alert attribute takes: info.r_temp_alert is a byte.
@@ -109,28 +117,13 @@ u32_t *attr_slot(card_state &card, u32_t id)
 
 }  // namespace
 
-int fw_fw_reset(request_ctx &c)
-{
-	c.card.rec.counters.fw_reset++;
-	end_health_check(c.card);
-	c.dirty = true;
-	return 0;
-}
-
-int fw_hard_reset(request_ctx &c)
-{
-	c.card.rec.counters.hard_reset++;
-	end_health_check(c.card);
-	c.dirty = true;
-	return 0;
-}
-
 int fw_clear_error(request_ctx &c)
 {
 	c.card.rec.validity = {1, 0, 0};
 	c.card.rec.info.r_flags &= ~RUK_FLAG_DATA_INVALID;
 	c.card.rec.backup = backup_stats_t{};
 	c.card.rec.counters.clear_error++;
+	fw_event(c, RUKEV_DEV_ERR_CLEARED, 0);
 	c.dirty = true;
 	return 0;
 }
@@ -150,6 +143,9 @@ int fw_set_attr(request_ctx &c)
 			return -EINVAL;
 		c.card.rec.info.r_temp_alert = static_cast<u8_t>(a.r_value);
 	}
+	// A new period counts from now: the next scheduled check moves with it.
+	if (a.r_attr == RU_SCAP_HEALTHCHECK_SCHEDULE)
+		c.card.rec.info.r_sc_next_hchk = hchk_next(c.card.rec.info.r_uptime, a.r_value);
 	*slot = a.r_value;
 	c.dirty = true;
 	return 0;
@@ -167,29 +163,13 @@ int fw_get_attr(request_ctx &c)
 	return arg_out(c, a);
 }
 
-int fw_scap_hchk_start(request_ctx &c)
-{
-	ruk_info_t &info = c.card.rec.info;
-	if (c.arg > 1)
-		return -EINVAL;
-	if (info.r_flags & RUK_FLAG_HCHK_RUNNING)
-		return -EBUSY;
-	if (c.card.rec.status.r_scap_stat == SCAP_NOT_CONNECTED)
-		return -EIO;
-	info.r_flags |= RUK_FLAG_HCHK_RUNNING;
-	info.r_sc_calib_progress = 0;
-	c.card.rec.scap.hchk_type = static_cast<u32_t>(c.arg);
-	c.card.rec.counters.hchk_start++;
-	c.dirty = true;
-	return 0;
-}
-
 int fw_forced_ecc_on(request_ctx &c)
 {
 	if (c.arg > 0xFF)
 		return -EINVAL;
 	c.card.rec.control.forced_ecc = 1;
 	c.card.rec.control.forced_ecc_byte = static_cast<u32_t>(c.arg);
+	fw_event(c, RUKEV_FORCE_ECC_ENABLED, static_cast<u32_t>(c.arg));
 	c.dirty = true;
 	return 0;
 }
@@ -197,6 +177,7 @@ int fw_forced_ecc_on(request_ctx &c)
 int fw_forced_ecc_off(request_ctx &c)
 {
 	c.card.rec.control.forced_ecc = 0;
+	fw_event(c, RUKEV_FORCE_ECC_DISABLED, 0);
 	c.dirty = true;
 	return 0;
 }
@@ -221,6 +202,8 @@ int fw_inject_error(request_ctx &c)
 		ctl.last_injected = row.number;
 		c.card.rec.alert.cause |= 1u << row.number;
 		c.card.rec.counters.inject_error++;
+		fw_event(c, RUKEV_ERR_INJECTED, row.number);
+		fw_event(c, row.event, row.event_data(c.card));
 		c.dirty = true;
 		return 0;
 	}
@@ -229,9 +212,11 @@ int fw_inject_error(request_ctx &c)
 
 int fw_set_flash_window(request_ctx &c)
 {
-	if (c.arg % card_flash_sector != 0 || c.arg >= card_flash_size)
+	// The window decodes only the address lines above the sector, so an
+	// offset inside a sector shows that whole sector.
+	if (c.arg >= card_flash_size)
 		return -EINVAL;
 	c.window_selected = true;
-	c.flash_offset = static_cast<u32_t>(c.arg);
+	c.flash_offset = static_cast<u32_t>(c.arg - c.arg % card_flash_sector);
 	return 0;
 }

@@ -1,27 +1,15 @@
 /*
  * The event ring descriptor, alerts and the thermal log. The ring entries
  * themselves live in nvsram.bin, where the host reads them through the
- * NVSRAM window; here only the pointers move. Alerts do not wait: an alert
- * can only be raised between requests (by an injected error or
- * `ruksim set`), so a wait would see nothing new.
+ * NVSRAM window (the firmware writes them, fw_ring.cpp); here the host only
+ * moves the read pointer. Alerts do not wait: an alert can only be raised
+ * between requests (by an injected error or `ruksim set`), so a wait would
+ * see nothing new.
  */
 #include <algorithm>
 
+#include "fw_ring.h"
 #include "fw_util.h"
-
-namespace {
-
-u32_t unread_events(const event_log_t &e)
-{
-	if (e.e_max_events == 0)
-		return 0;
-	int32_t n = static_cast<int32_t>(e.e_wr_ptr - e.e_rd_ptr);
-	if (n < 0)
-		n += static_cast<int32_t>(e.e_max_events);
-	return static_cast<u32_t>(n);
-}
-
-}  // namespace
 
 int fw_get_event_log(request_ctx &c)
 {
@@ -34,7 +22,7 @@ int fw_set_event_rd_ptr(request_ctx &c)
 	if (c.arg >= e.e_max_events)
 		return -EINVAL;
 	e.e_rd_ptr = static_cast<u32_t>(c.arg);
-	c.card.rec.info.r_events_unread = unread_events(e);
+	c.card.rec.info.r_events_unread = ring_unread(e);
 	c.dirty = true;
 	return 0;
 }

@@ -2,8 +2,10 @@
  * The backup SSD: IDENTIFY data, firmware update, format, trim, and the
  * backup and restore of the DRAM. The DRAM (memory.bin) is already
  * persistent in the emulator, so backup and restore are recorded rather
- * than copied. The SSD state in the status record decides whether the SSD
- * can be reached: a missing or unresponsive SSD fails with EIO.
+ * than copied, with their start and end events. The SSD state in the status
+ * record decides whether the SSD can be reached: a missing or unresponsive
+ * SSD fails with EIO. A new SSD firmware reports its version once the card
+ * has restarted (fw_boot.cpp).
  */
 #include <cstring>
 #include <vector>
@@ -87,6 +89,13 @@ void build_identify(const card_state &card, ata_identify_data_t &id)
 	w[ID_INTEGRITY] = static_cast<u16_t>((0x100 - sum) % 0x100 << 8 | 0xA5);
 }
 
+// Data of the backup events: the supercap voltage in bits 0-12 and the DRAM
+// offset reached, in 8-byte units, in bits 13-31 (so in 64 KiB steps).
+u32_t backup_event_data(u32_t mv, u32_t qword_offset)
+{
+	return (qword_offset & ~0x1FFFu) | (mv & 0x1FFFu);
+}
+
 }  // namespace
 
 int fw_ssd_identify(request_ctx &c)
@@ -118,6 +127,7 @@ int fw_ssd_fw_update(request_ctx &c)
 		return -EIO;
 	c.card.rec.ssd.fw_size = f.file_size;
 	c.card.rec.counters.ssd_fw_update++;
+	fw_event(c, RUKEV_SSD_FW_UPDATED, f.file_size);
 	c.dirty = true;
 	return 0;
 }
@@ -130,6 +140,7 @@ int fw_ssd_format(request_ctx &c)
 	if (s == SSD_NEED_TO_ERASE || s == SSD_ERASE_IN_PROGRESS)
 		s = SSD_CONNECTED;
 	c.card.rec.counters.ssd_format++;
+	fw_event(c, RUKEV_SSD_FORMATTED, 0);
 	c.dirty = true;
 	return 0;
 }
@@ -148,12 +159,14 @@ int fw_backup(request_ctx &c)
 	if (!ssd_works(c.card))
 		return -EIO;
 	card_records &r = c.card.rec;
+	fw_event(c, RUKEV_DATA_BACKUP_START, backup_event_data(r.info.r_sc_vol, 0));
 	r.counters.backup++;
 	r.info.r_backup_count++;
 	r.backup.b_completed = 1;
 	r.backup.b_err_count = 0;
 	r.backup.b_ddr_offset = static_cast<u32_t>(card_dram_usable(c.card) / 8);
 	r.backup.b_start_scap_vol = r.info.r_sc_vol;
+	fw_event(c, RUKEV_DATA_BACKUP_DONE, backup_event_data(r.info.r_sc_vol, r.backup.b_ddr_offset));
 	c.dirty = true;
 	return 0;
 }
@@ -162,7 +175,9 @@ int fw_restore(request_ctx &c)
 {
 	if (!ssd_works(c.card))
 		return -EIO;
+	fw_event(c, RUKEV_DATA_RESTORE_START, 0);
 	c.card.rec.counters.restore++;
+	fw_event(c, RUKEV_DATA_RESTORE_DONE, 0);
 	c.dirty = true;
 	return 0;
 }

@@ -22,6 +22,24 @@ int arg_out(const request_ctx &c, const T &rec)
 	return copy_to_user(c.arg, &rec, sizeof rec);
 }
 
+// fw_run.cpp: an event stamped with the firmware's uptime, appended to the
+// ring (dropped when the ring cannot take it, as the firmware would).
+void fw_event(request_ctx &c, u16_t num, u32_t data);
+
+// fw_hchk.cpp: the supercap health check. hchk_update moves a running check
+// on to the firmware's present uptime and completes it when its time is up.
+int fw_scap_hchk_start(request_ctx &c);
+void hchk_update(request_ctx &c);
+// info.r_sc_next_hchk for a check due `period` seconds after `uptime`:
+// 0 (none) for no period or one past what the card's time stamps count as
+// time since its start.
+u32_t hchk_next(u32_t uptime, u32_t period);
+
+// fw_boot.cpp: resets restart the firmware, which then runs entry 0 of the
+// firmware record and reads its components' versions.
+int fw_fw_reset(request_ctx &c);
+int fw_hard_reset(request_ctx &c);
+
 // fw_query.cpp: records and texts read out of the card.
 int fw_get_info(request_ctx &c);
 int fw_get_status(request_ctx &c);
@@ -43,13 +61,10 @@ int fw_clear_alert(request_ctx &c);
 int fw_get_thermal_log(request_ctx &c);
 int fw_clear_thermal_log(request_ctx &c);
 
-// fw_control.cpp: resets, attributes, health check, settings, injection.
-int fw_fw_reset(request_ctx &c);
-int fw_hard_reset(request_ctx &c);
+// fw_control.cpp: latched error, attributes, settings, injection.
 int fw_clear_error(request_ctx &c);
 int fw_set_attr(request_ctx &c);
 int fw_get_attr(request_ctx &c);
-int fw_scap_hchk_start(request_ctx &c);
 int fw_forced_ecc_on(request_ctx &c);
 int fw_forced_ecc_off(request_ctx &c);
 int fw_ddr_vol_select(request_ctx &c);

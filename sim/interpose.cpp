@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "device.h"
+#include "flash_trap.h"
 #include "real_calls.h"
 
 #define HOOK extern "C" __attribute__((visibility("default")))
@@ -246,6 +247,8 @@ namespace {
 template <typename F>
 void *mmap_hook(F next, void *addr, size_t len, int prot, int flags, int fd, off_t off)
 {
+	if (flags & MAP_FIXED)
+		flash_range_released(addr, len);  // a window mapped over is gone
 	if (dev_is_card_fd(fd, nullptr)) {
 		int saved = errno;
 		void *p = dev_mmap(addr, len, prot, flags, fd, off);
@@ -276,6 +279,7 @@ HOOK void *mmap64(void *addr, size_t len, int prot, int flags, int fd, off64_t o
 
 HOOK int munmap(void *addr, size_t len) noexcept
 {
+	flash_range_released(addr, len);
 	dev_unmapped(addr);
 	PASS(munmap_fn, munmap, addr, len);
 }

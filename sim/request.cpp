@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "faults.h"
+#include "fw_run.h"
 #include "request_log.h"
 
 namespace {
@@ -58,7 +59,7 @@ int card_request(request_call &call)
 		rc = fired < 0 ? -EIO : -fired;
 	} else {
 		request_ctx ctx{card, call.dir, call.arg, call.dev_index, call.dev_count};
-		rc = row->handle(ctx);
+		rc = fw_dispatch(*row, ctx);
 		if (rc == 0 && ctx.dirty && !card_save(call.dir, card, err))
 			rc = -EIO;
 		call.window_selected = rc == 0 && ctx.window_selected;

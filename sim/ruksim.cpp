@@ -37,6 +37,14 @@ constexpr command_row commands[] = {
 	 "make REQUEST fail with ERRNO after M successes, N times or always"},
 	{"faults", cmd_faults, "faults DIR", "list the fault rules with their counters"},
 	{"log", cmd_log, "log DIR [--clear]", "print (or empty) the card's request log"},
+	{"flash", cmd_flash, "flash DIR read|write|erase|stats|fault ...",
+	 "the card's flash from outside, the chip's counters and faults (below)"},
+	{"event", cmd_event,
+	 "event DIR add NUM DATA [--time T] [--severity S] | event DIR list [--all]",
+	 "add an event to the ring as the firmware does, or list the unread (all) entries"},
+	{"board", cmd_board,
+	 "board DIR v2|v1 [FIELD=VALUE...] | serial TEXT | erase|zero v2|v1|serial...",
+	 "write the board data in flash: a VPD record, the serial number; erase or zero areas"},
 	{"help", cmd_help, "help", "this text"},
 };
 
@@ -45,8 +53,9 @@ constexpr const char *state_help =
 	"nvsram.bin (128 KiB), regs.bin (1 MiB), eeprom.bin (256 bytes), memory.bin (the\n"
 	"DRAM, sparse), faults.json, ssd_fw.bin, requests.log and lock.\n"
 	"Records: info, status, backup, drv, events, validity, attr, scap, alert, control,\n"
-	"aio, ssd, charger, counters; lists: errblks, thermal (NAME[i].field, NAME.count;\n"
-	"set NAME[count].field appends). Arrays are NAME.field[i].\n"
+	"fw, aio, ssd, charger, counters; lists: errblks, thermal (NAME[i].field,\n"
+	"NAME.count; set NAME[count].field appends an element, NAME[last] is the last\n"
+	"one). Arrays are NAME.field[i].\n"
 	"\nThe interposer libruksim.so (LD_PRELOAD, set up by `run`) claims the nodes in\n"
 	"RUKSIM_CARDS=node=dir[:node=dir...]: stat shows a character device, open gives a\n"
 	"descriptor (ENXIO when the folder is gone), and each request below runs under\n"
@@ -96,6 +105,8 @@ int cmd_help(cli_args)
 	for (const window_row &w : window_table())
 		std::printf("  %-18s mmap offset 0x%x length 0x%x: %s\n", w.name, w.offset, w.length,
 			    w.doc);
+	std::printf("%s", flash_help().c_str());
+	std::printf("%s", firmware_help().c_str());
 	return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -10,6 +10,8 @@ A card whose flash holds no board data has no known board revision: the board
 lookup says so and the report shows 0.0. The report is one line of JSON-form
 text without a trailing newline.
 
+  $ ruksim board card erase v2 v1 serial
+
   $ rukctl /dev/tvruk0 info
   Serial number not programmed. Cannot determine board id!
   {"serialNumbers":{"device":"RK2411000123","ssd":"RS2411A0457         "},"versions":{"driver":"1.2.3","firmware":"RUK-FW 2.4.1","ssdFirmware":"SF3.1.0 ","eepromRevision":"3","ddrConfigurationRevision":"7","boardRevision":"0.0"},"firmwareUptime":{"time":"1 day 02:03:04"},"status":{"flags":"0000110E","dataValid":"Yes","dataState":"Clean","writeReady":"Yes","ssdConnected":"Yes","supercapConnected":"Yes","supercapCharging":"No","supercapDischarge":"Off","onlineHealthCheck":"Yes","hostDma":"Initialized"},"supercap":{"status":"Charging complete","currentCharge":"4900 mV","expectedCharge":"5000 mV","chargePercent":"100","capacitance":"38 F","capacitancePercent":"95.00","health":"Very Good","designCap":"40 F","nextHealthCheck":"____-__-15 00:00:00"},"dram":{"size":"8388608 KB","usableSize":"8323072 KB","memoryTest":"Passed","singleBitErrors":"0","multiBitErrors":"0"},"ssd":{"status":"Connected","averageEraseCount":"117","programErrorCount":"0","eraseErrorCount":"0","defectiveBlocks":"2 (8MB each)"},"events":{"unread":"2"},"temperature":{"current":"41 C","average":"40 C","maximum":"52 C","minimum":"31 C"}} (no-eol)
@@ -123,7 +125,7 @@ Failures that do not stop the report: without the driver version it shows
 The event log shows the unread events, oldest first, and leaves them unread.
 
   $ rukctl /dev/tvruk0 events
-  [____-__-__ __:__:02]: FW Bootup                                - Warm Boot
+  [____-__-__ __:__:02]: FW Bootup                                - Cold Boot
   [____-__-__ __:__:35]: Device Write Ready                       - 0x0000110E
   $ rukctl /dev/tvruk0 E | wc -l
   2
@@ -131,7 +133,7 @@ The event log shows the unread events, oldest first, and leaves them unread.
 With clear, in any letter case, it consumes exactly the events it showed.
 
   $ rukctl /dev/tvruk0 events CLEAR
-  [____-__-__ __:__:02]: FW Bootup                                - Warm Boot
+  [____-__-__ __:__:02]: FW Bootup                                - Cold Boot
   [____-__-__ __:__:35]: Device Write Ready                       - 0x0000110E
   $ ruksim show card events.e_rd_ptr
   events.e_rd_ptr=2

@@ -434,7 +434,9 @@ TEST_F(FirmwareTest, FlashWindowSelectionIsCheckedAndReported)
 	ASSERT_EQ(req(RUK_IOC_SET_FLASH_WINDOW, 0x6C0000), 0);
 	EXPECT_TRUE(last_.window_selected);
 	EXPECT_EQ(last_.flash_offset, 0x6C0000u);
-	for (unsigned long bad : {0x6C0001ul, 0x800000ul, 0x100000000ul})
+	ASSERT_EQ(req(RUK_IOC_SET_FLASH_WINDOW, 0x6D0001), 0);
+	EXPECT_EQ(last_.flash_offset, 0x6D0000u) << "an offset inside a sector shows the sector";
+	for (unsigned long bad : {0x800000ul, 0x100000000ul})
 		EXPECT_EQ(req(RUK_IOC_SET_FLASH_WINDOW, bad), -EINVAL) << bad;
 	EXPECT_NE(log().find("SET_FLASH_WINDOW 0x6c0000 = 0\n"), std::string::npos);
 }

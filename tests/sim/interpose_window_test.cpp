@@ -107,10 +107,11 @@ TEST_F(WindowTest, FlashWindowMovesInPlaceOnSelection)
 	EXPECT_EQ(second[100], 3);
 	ASSERT_EQ(::ioctl(fd, RUK_IOC_SET_FLASH_WINDOW, 0x7F0000), 0);
 	EXPECT_EQ(win[0], 0xFF) << "the last sector is erased";
+	ASSERT_EQ(::ioctl(fd, RUK_IOC_SET_FLASH_WINDOW, 0x20001), 0);
+	EXPECT_EQ(win[0], 3) << "an offset inside a sector shows that sector";
 	errno = 0;
-	EXPECT_EQ(::ioctl(fd, RUK_IOC_SET_FLASH_WINDOW, 0x7F0001), -1);
-	EXPECT_EQ(errno, EINVAL);
 	EXPECT_EQ(::ioctl(fd, RUK_IOC_SET_FLASH_WINDOW, 0x800000), -1);
+	EXPECT_EQ(errno, EINVAL);
 	ASSERT_EQ(::ioctl(fd, RUK_IOC_SET_FLASH_WINDOW, 0x10000), 0);
 	EXPECT_EQ(win[0], 2);
 	::munmap(const_cast<u8_t *>(win), RUK_FLASH_WIN_LEN);

@@ -179,6 +179,7 @@ TEST_F(ReportTest, SerialNumberCleanedAndCut)
 
 TEST_F(ReportTest, SsdSerialShownUpToBoardRevisionTwo)
 {
+	sim_ok({"board", "erase", "v2", "v1", "serial"});  // a card without board data
 	EXPECT_THAT(info(0), HasSubstr("\"ssd\":\"RS2411A0457         \"}"));
 	EXPECT_THAT(info(0), HasSubstr("\"boardRevision\":\"0.0\""));
 	program_board(2, 0);
@@ -284,7 +285,7 @@ TEST_F(ReportTest, BackupLogText)
 TEST_F(ReportTest, EventReportShowsAndClearsWhatItShowed)
 {
 	const std::string two =
-		"[____-__-__ __:__:02]: FW Bootup                                - Warm Boot\n"
+		"[____-__-__ __:__:02]: FW Bootup                                - Cold Boot\n"
 		"[____-__-__ __:__:35]: Device Write Ready                       - 0x0000110E\n";
 	EXPECT_EQ(report(ruk_print_events, 0), two);
 	EXPECT_EQ(sim_show("events.e_rd_ptr"), "0");

@@ -138,12 +138,12 @@ ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offse
 	assert(sector_aligned(offset));
 	assert(count <= RUK_FLASH_SECTOR_SIZE);
 
+	/*
+	 * The last byte read back; until one has been, a failure shows what the
+	 * failing address holds (the chip is back in read mode by then).
+	 */
+	char written = 0;
 	for (u32_t i = 0; i < count; i++) {
-		/*
-		 * Until a byte has been read back, show what the failing address
-		 * holds: the chip is back in read mode after a failure.
-		 */
-		char written = 0;
 		int ret = ruk_pflash_write_byte(fl.win, i, buf[i], &written);
 		if (ret != 0 && i == 0)
 			written = static_cast<char>(flash_rd(fl.win));
