@@ -107,7 +107,8 @@ protected:
 			::close(fd_);
 		CardTest::TearDown();
 	}
-	volatile u8_t *map(int fd)
+	/* Not inlined: a test below uses sigsetjmp, and locals here need not survive it. */
+	__attribute__((noinline)) volatile u8_t *map(int fd)
 	{
 		void *w = ::mmap(nullptr, RUK_FLASH_WIN_LEN, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
 				 RUK_FLASH_WIN_OFF);
