@@ -10,7 +10,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test-deps build demo check check-asan fuzz clean
+.PHONY: all deps test-deps build demo check check-asan fuzz sweep clean
 
 all: build
 
@@ -36,6 +36,12 @@ check-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUK_SANITIZE=ON -DRUK_TESTS=ON
 	ninja -C $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Power cuts during updates: every SWEEP_STRIDE-th bus write cycle, plain and
+# torn, must leave a card the same update repairs (STRIDE=1: every cycle).
+SWEEP_STRIDE ?= 16
+sweep: build
+	python3 tests/sweep/powercut_sweep.py $(BUILD)/bin --stride $(SWEEP_STRIDE)
 
 fuzz:
 	scripts/install-deps.sh fuzz
