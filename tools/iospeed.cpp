@@ -229,6 +229,8 @@ static int start_test(int fd, u32_t req_size, u64_t total_size, u32_t queue_dept
 
 int main(int argc, char **argv)
 {
+	/* Messages and the system's error lines keep their order when piped. */
+	setvbuf(stdout, nullptr, _IOLBF, 0);
 	if (argc < 6) {
 		print_usage(argv[0]);
 		return -1;

@@ -5,3 +5,4 @@ card_node=/dev/tvruk0
 rukctl() { ruksim run --card "$card_node=$PWD/card" -- rukctl "$@"; }
 ruknvrst() { ruksim run --card "$card_node=$PWD/card" -- ruknvrst "$@"; }
 rukdiag() { ruksim run --card "$card_node=$PWD/card" -- rukdiag "$@"; }
+iospeed() { ruksim run --card "$card_node=$PWD/card" -- iospeed "$@"; }
