@@ -176,8 +176,8 @@ def cut_points(total, full, stride):
     return sorted(ends | set(range(1, total + 1, step)))
 
 
-def sweep_kind(s, template, kind, spec, full, stride, torn_modes):
-    arg, fw, boot, pkg_ver = spec
+def sweep_kind(s, template, kind, plan, full, stride, torn_modes):
+    arg, fw, boot, pkg_ver = plan
     base = os.path.join(s.work, "base-" + kind)
     copy_card(template, base)
     before = read_flash(base)

@@ -84,10 +84,10 @@ std::string SimCard::make_card(const std::string &name, bool blank)
 
 void SimCard::show_cards(const std::vector<std::pair<std::string, std::string>> &cards)
 {
-	std::string spec;
+	std::string list;
 	for (const auto &[node, folder] : cards)
-		spec += (spec.empty() ? "" : ":") + node + "=" + folder;
-	setenv("RUKSIM_CARDS", spec.c_str(), 1);
+		list += (list.empty() ? "" : ":") + node + "=" + folder;
+	setenv("RUKSIM_CARDS", list.c_str(), 1);
 }
 
 void SimCard::sim_ok(const std::vector<std::string> &args)
