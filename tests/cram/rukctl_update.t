@@ -96,3 +96,62 @@ to reset and run it again.
   updating package: two.pkg
   Updating ssd fw to SF3.3.0
   [1]
+
+Forced again while the firmware is silent, with a package whose last image is
+one that is skipped: no reset line.
+
+  $ ruksim set card fw.silent=1
+  $ rukctl /dev/tvruk0 update pkg=new.pkg -force
+  updating package: new.pkg
+  Updating ddr config to 8
+  Skipping EEPROM update
+  Firmware update successful!
+  Skipping SSD FW update
+  [2]
+  $ ruksim set card fw.silent=0
+
+An EEPROM image given on its own is always sent, even at the card's version.
+
+  $ rukctl /dev/tvruk0 update ep=ee.img
+  Updating eeprom to 4
+  $ rukctl /dev/tvruk0 info | tr ',' '\n' | grep eepromRevision
+  "eepromRevision":"4"
+
+A boot loader or DDR configuration image whose region would reach the
+firmware slots, the record sectors or the VPD area is refused before anything
+is written, alone or inside a package.
+
+  $ cp card/flash.bin before.bin
+  $ head -c 65537 /dev/zero > big.bin
+  $ rukpkg image bad-boot.img --type bootloader --ver "RUK-BOOT 9" --ld-addr 0x210000 big.bin
+  $ rukctl /dev/tvruk0 update bl=bad-boot.img
+  Image at flash offset 0x210000 (65537 bytes) would overwrite firmware or VPD sectors
+  [255]
+  $ rukpkg image bad-ddr.img --type ddr_config --ver 9 --ld-addr 0x6C0000 ddr.bin
+  $ rukpkg package bad.pkg --ver "RUK-PKG 9" --support 3.2 boot.img bad-ddr.img ee.img fw.img ssd.img
+  $ rukctl /dev/tvruk0 update pkg=bad.pkg
+  updating package: bad.pkg
+  Image at flash offset 0x6C0000 (11 bytes) would overwrite firmware or VPD sectors
+  [255]
+  $ cmp card/flash.bin before.bin
+
+Firmware records that cannot be read are never written back: the boot loader
+update stops before it programs anything.
+
+  $ rukpkg image boot2.img --type bootloader --ver "RUK-BOOT 1.8.0" --ld-addr 0 boot.bin
+  $ ruksim fail card SET_FLASH_WINDOW EIO --times 1 > /dev/null
+  $ rukctl /dev/tvruk0 update bl=boot2.img
+  remap error
+  read fw rec 0 wrong
+  Read Records Failed
+  [255]
+  $ cmp card/flash.bin before.bin
+
+A board revision the support matrix cannot describe (0.0 from a record
+programmed without one) is not compatible.
+
+  $ ruksim board card v2 board=0.0 > /dev/null
+  $ rukctl /dev/tvruk0 update pkg=new.pkg
+  updating package: new.pkg
+  Package not compatible with the device. Update Incomplete.
+  [255]
