@@ -261,6 +261,8 @@ void card_defaults(card_state &card)
 	r.scap.hchk_cap = r.info.r_sc_cap;  // a new check finds the supercap as the last one did
 	r.fw.last_uptime = r.info.r_uptime;
 	r.aio = {0, ~u64_t{0}};
+	// About what a PCIe Gen3 x4 card moves, with a typical per-request setup.
+	r.dma = {3000, 10, 0, 0};
 	set_padded(r.ssd.model, sizeof r.ssd.model, "RUK-SSD 256G");
 	r.ssd.capacity_gb = 256;
 	for (const charger_default &c : charger_defaults)

@@ -93,6 +93,18 @@ struct sim_aio {
 	u64_t completed_id;
 };
 
+// The DMA engine model (dma_engine.h): each request takes latency_us plus
+// its size at bandwidth_mbs (MB = 1048576 bytes, as iospeed counts), one
+// after another. busy_until_ns is the CLOCK_MONOTONIC time at which the
+// last request handed to the engine completes, so a later process queues
+// behind it. stall 1: nothing completes and engine 0 reports itself stuck.
+struct sim_dma {
+	u32_t bandwidth_mbs;  // 0 counts as the default, 3000
+	u32_t latency_us;
+	u32_t stall;
+	u64_t busy_until_ns;
+};
+
 struct sim_ssd {
 	char model[40];  // IDENTIFY model number, blank padded
 	u32_t capacity_gb;
@@ -156,6 +168,7 @@ struct card_records {
 	sim_control control;
 	sim_fw fw;
 	sim_aio aio;
+	sim_dma dma;
 	sim_ssd ssd;
 	u16_t charger[256];  // PMBus register values by command code
 	sim_counters counters;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "card_state.h"
+#include "dma_engine.h"
 #include "flash_trap.h"
 #include "real_calls.h"
 #include "request.h"
@@ -162,14 +163,21 @@ int dev_open(const char *path, int flags)
 	int fd = real_open("/dev/null", O_RDWR | (flags & (O_CLOEXEC | O_NONBLOCK)), 0);
 	if (fd < 0)
 		return -1;
-	std::lock_guard<std::mutex> g(table().lock);
-	if (session *old = find_session(fd)) {
-		// The descriptor was closed behind our back (dup2, close_range).
-		*old = session{fd, index, dir, 0, {}};
-	} else {
-		table().list.push_back(session{fd, index, dir, 0, {}});
-		live_sessions.fetch_add(1, std::memory_order_release);
+	{
+		std::lock_guard<std::mutex> g(table().lock);
+		if (session *old = find_session(fd)) {
+			// The descriptor was closed behind our back (dup2, close_range).
+			*old = session{fd, index, dir, 0, {}};
+		} else {
+			table().list.push_back(session{fd, index, dir, 0, {}});
+			live_sessions.fetch_add(1, std::memory_order_release);
+		}
 	}
+	// The driver sets up its queue at open, so a benchmark's first request
+	// does not pay for reading the state.
+	card_lock lock(dir, false);
+	if (lock.held())
+		dma_engine_for(dir);
 	return fd;
 }
 
@@ -177,13 +185,23 @@ void dev_forget(int fd)
 {
 	if (fd < 0 || live_sessions.load(std::memory_order_acquire) == 0)
 		return;
-	std::lock_guard<std::mutex> g(table().lock);
-	auto &list = table().list;
-	auto it = std::find_if(list.begin(), list.end(), [fd](const session &s) { return s.fd == fd; });
-	if (it != list.end()) {
+	std::string dir;
+	{
+		std::lock_guard<std::mutex> g(table().lock);
+		auto &list = table().list;
+		auto it = std::find_if(list.begin(), list.end(),
+				       [fd](const session &s) { return s.fd == fd; });
+		if (it == list.end())
+			return;
+		dir = it->dir;
 		list.erase(it);
 		live_sessions.fetch_sub(1, std::memory_order_release);
+		if (std::any_of(list.begin(), list.end(), [&](const session &s) { return s.dir == dir; }))
+			return;
 	}
+	// The last descriptor of the card in this process: the driver finishes
+	// the queue and the engine goes back into the state.
+	dma_release(dir);
 }
 
 int dev_ioctl(int fd, unsigned long code, unsigned long arg)

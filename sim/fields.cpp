@@ -159,6 +159,13 @@ constexpr field_desc aio_fields[] = {
 	RUK_FIELD(sim_aio, completed_id),
 };
 
+constexpr field_desc dma_fields[] = {
+	RUK_FIELD(sim_dma, bandwidth_mbs),
+	RUK_FIELD(sim_dma, latency_us),
+	RUK_FIELD(sim_dma, stall),
+	RUK_FIELD(sim_dma, busy_until_ns),
+};
+
 constexpr field_desc ssd_fields[] = {
 	RUK_FIELD(sim_ssd, model),
 	RUK_FIELD(sim_ssd, capacity_gb),
@@ -246,6 +253,7 @@ constexpr record_desc records[] = {
 	{"control", offsetof(card_records, control), control_fields},
 	{"fw", offsetof(card_records, fw), fw_fields},
 	{"aio", offsetof(card_records, aio), aio_fields},
+	{"dma", offsetof(card_records, dma), dma_fields},
 	{"ssd", offsetof(card_records, ssd), ssd_fields},
 	{"charger", offsetof(card_records, charger), charger_fields},
 	{"counters", offsetof(card_records, counters), counters_fields},

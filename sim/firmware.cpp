@@ -12,7 +12,8 @@ namespace {
 
 constexpr request_row requests[] = {
 	{RUK_IOC_REG_RW, "REG_RW", fw_reg_rw, arg_form::reg_io,
-	 "read (rw 0) or write (rw 1) the 32-bit register at reg_addr in regs.bin; "
+	 "read (rw 0) or write (rw 1) the 32-bit register at reg_addr in regs.bin (a read of "
+	 "0x904, DMA engine 0's status, has bit 31 set while dma.stall is 1); "
 	 "EINVAL above 0xFFFFF or not 4-aligned"},
 	{RUK_IOC_SET_FLASH_WINDOW, "SET_FLASH_WINDOW", fw_set_flash_window, arg_form::hex,
 	 "show the 64 KiB flash sector holding the offset in this descriptor's flash window; "
@@ -31,10 +32,14 @@ constexpr request_row requests[] = {
 	{RUK_IOC_READ_SCAP_REG, "READ_SCAP_REG", fw_read_scap_reg, arg_form::reg_io,
 	 "reg_val = scap.adc[reg_addr] in mV; EINVAL for a channel above 7"},
 	{RUK_IOC_AIO, "AIO", fw_aio, arg_form::aiocb,
-	 "move io_size bytes between the iovecs and memory.bin at io_offset; asynchronous "
-	 "requests get ids 0, 1, 2, ... and complete at once; EINVAL outside the usable DRAM"},
+	 "move io_size bytes between the iovecs and memory.bin at io_offset through the DMA "
+	 "engine model: each request takes dma.latency_us + io_size at dma.bandwidth_mbs "
+	 "(MB = 2^20 bytes), one after another; asynchronous requests get ids 0, 1, 2, ... "
+	 "and their data moves when a later request sees them complete; a synchronous one "
+	 "waits its turn (ETIMEDOUT while dma.stall is 1); EINVAL outside the usable DRAM"},
 	{RUK_IOC_GET_COMPLETED_ID, "GET_COMPLETED_ID", fw_get_completed_id, arg_form::word_dec,
-	 "the highest completed asynchronous id (all ones before the first)"},
+	 "the highest completed asynchronous id (all ones before the first); none completes "
+	 "while dma.stall is 1"},
 	{RUK_IOC_GET_SCAP_VOL, "GET_SCAP_VOL", fw_get_scap_vol, arg_form::scap_vol,
 	 "info.r_sc_vol and info.r_sc_exp_vol"},
 	{RUK_IOC_DMA_DUMP, "DMA_DUMP", fw_dma_dump, arg_form::none,
@@ -101,7 +106,9 @@ constexpr request_row requests[] = {
 	 "1 supercap gone, 2 supercap low, 3 supercap degraded, 4 SSD gone, 5 SSD IO fails, "
 	 "6 SSD end of life, 7 data invalid (status, flags, validity); events 51 and the failure"},
 	{RUK_IOC_WAIT_COMPLETION, "WAIT_COMPLETION", fw_wait_completion, arg_form::word_dec,
-	 "0 when the id has completed, else EINVAL"},
+	 "sleeps until the id has completed, then 0; 0 at once for a completed id; EINVAL for "
+	 "an id never submitted; with dma.stall 1, 0 at once without completing, as a "
+	 "driver's wait that timed out"},
 	{RUK_IOC_DRV_VERSION, "DRV_VERSION", fw_drv_version, arg_form::drv_version,
 	 "the drv record"},
 	{RUK_IOC_HARD_RESET, "HARD_RESET", fw_hard_reset, arg_form::dec,

@@ -7,6 +7,13 @@
 #include "file_util.h"
 #include "fw_util.h"
 
+namespace {
+
+// Status register of DMA engine 0 (engine base 0x0).
+constexpr u32_t dma_status_reg = 0x904;
+
+}  // namespace
+
 int fw_reg_rw(request_ctx &c)
 {
 	reg_io_t r;
@@ -19,6 +26,9 @@ int fw_reg_rw(request_ctx &c)
 			    : write_file_at(path, &r.reg_val, sizeof r.reg_val, r.reg_addr);
 	if (!ok)
 		return -EIO;
+	// Engine 0's status register: bit 31 reports it stuck while stalled.
+	if (r.rw == 0 && r.reg_addr == dma_status_reg && c.card.rec.dma.stall)
+		r.reg_val |= 0x80000000u;
 	return arg_out(c, r);
 }
 

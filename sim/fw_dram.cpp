@@ -2,15 +2,18 @@
  * Host IO to the card's DRAM, which is memory.bin (a sparse file of the
  * DRAM's size). Data moves in bounded chunks through a bounce buffer;
  * all-zero chunks are written as holes, so a benchmark writing zeros keeps
- * the file sparse. Asynchronous requests are numbered 0, 1, 2, ... per card
- * and complete before the request returns; the completed id therefore
- * always equals the last id handed out.
+ * the file sparse. Asynchronous requests go through the DMA engine model
+ * (dma_engine.h): they are numbered 0, 1, 2, ... per card, complete in id
+ * order at the times the model gives, and their data moves when a later
+ * request sees them complete. A synchronous request waits for its turn and
+ * gets no id.
  */
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <vector>
 
+#include "dma_engine.h"
 #include "file_util.h"
 #include "fw_util.h"
 
@@ -65,6 +68,29 @@ int transfer(int fd, bool to_card, unsigned long user, u64_t len, u64_t off,
 
 }  // namespace
 
+int dma_move(dma_engine &e, const dma_job &j)
+{
+	if (e.mem_fd < 0) {
+		e.mem_fd = ::open(card_path(e.dir, card_memory_file).c_str(), O_RDWR | O_CLOEXEC);
+		if (e.mem_fd < 0)
+			return -EIO;
+	}
+	// Kept across requests: clearing a fresh megabyte for each one would
+	// cost about as much as the copy itself.
+	if (e.bounce.size() < chunk_size)
+		e.bounce.resize(chunk_size);
+	u64_t left = j.size, off = j.offset;
+	for (const iovec &v : j.vecs) {
+		u64_t n = std::min<u64_t>(left, v.iov_len);
+		if (int rc = transfer(e.mem_fd, j.to_card, reinterpret_cast<unsigned long>(v.iov_base),
+				      n, off, e.bounce))
+			return rc;
+		off += n;
+		left -= n;
+	}
+	return 0;
+}
+
 int fw_aio(request_ctx &c)
 {
 	nv_aiocb_t cb;
@@ -73,36 +99,40 @@ int fw_aio(request_ctx &c)
 	if (cb.io_op > DMA_WRITE || cb.io_type > NV_BARRIER_IO || cb.io_vcnt == 0 ||
 	    cb.io_vcnt > max_iovecs || cb.io_size == 0 || !in_dram(c.card, cb.io_offset, cb.io_size))
 		return -EINVAL;
-	std::vector<iovec> vecs(cb.io_vcnt);
-	if (int rc = copy_from_user(vecs.data(), reinterpret_cast<unsigned long>(cb.io_vec),
-				    vecs.size() * sizeof(iovec)))
+	dma_job j{0, 0, cb.io_op == DMA_WRITE, cb.io_offset, cb.io_size,
+		  std::vector<iovec>(cb.io_vcnt)};
+	if (int rc = copy_from_user(j.vecs.data(), reinterpret_cast<unsigned long>(cb.io_vec),
+				    j.vecs.size() * sizeof(iovec)))
 		return rc;
-	unique_fd mem(::open(card_path(c.dir, card_memory_file).c_str(), O_RDWR | O_CLOEXEC));
-	if (!mem.ok())
+	dma_engine *e = dma_engine_for(c.dir);
+	if (!e)
 		return -EIO;
-	std::vector<u8_t> buf(std::min<u64_t>(chunk_size, cb.io_size));
-	u64_t left = cb.io_size, off = cb.io_offset;
-	for (const iovec &v : vecs) {
-		u64_t n = std::min<u64_t>(left, v.iov_len);
-		if (int rc = transfer(mem.fd, cb.io_op == DMA_WRITE,
-				      reinterpret_cast<unsigned long>(v.iov_base), n, off, buf))
-			return rc;
-		off += n;
-		left -= n;
+	const sim_dma &model = e->card.rec.dma;
+	u64_t now = dma_now_ns();
+	dma_advance(*e, now);
+	if (cb.io_sync && model.stall)
+		return -ETIMEDOUT;  // the driver's wait for a stuck engine gives up
+	// Served after everything queued before it, barrier or not.
+	j.done_ns = std::max(now, e->busy_until_ns) + dma_cost_ns(model, cb.io_size);
+	e->busy_until_ns = j.done_ns;
+	e->submitted++;
+	if (cb.io_sync) {
+		dma_sleep_until(j.done_ns);
+		dma_advance(*e, j.done_ns);
+		return dma_move(*e, j);
 	}
-	sim_aio &aio = c.card.rec.aio;
-	c.card.rec.counters.aio++;
-	c.dirty = true;
-	if (cb.io_sync)
-		return 0;
-	cb.io_id = aio.next_id++;
-	aio.completed_id = cb.io_id;
+	cb.io_id = j.id = e->next_id++;
+	e->pending.push_back(std::move(j));
 	return arg_out(c, cb);
 }
 
 int fw_get_completed_id(request_ctx &c)
 {
-	return arg_out(c, c.card.rec.aio.completed_id);
+	dma_engine *e = dma_engine_for(c.dir);
+	if (!e)
+		return -EIO;
+	dma_advance(*e, dma_now_ns());
+	return arg_out(c, e->completed_id);
 }
 
 int fw_wait_completion(request_ctx &c)
@@ -110,8 +140,23 @@ int fw_wait_completion(request_ctx &c)
 	u64_t id;
 	if (int rc = arg_in(c, id))
 		return rc;
-	u64_t done = c.card.rec.aio.completed_id;
-	return done != ~u64_t{0} && id <= done ? 0 : -EINVAL;
+	dma_engine *e = dma_engine_for(c.dir);
+	if (!e)
+		return -EIO;
+	if (id >= e->next_id)
+		return -EINVAL;
+	dma_advance(*e, dma_now_ns());
+	// completed_id + 1 counts the completed requests (0 before the first).
+	if (id < e->completed_id + 1)
+		return 0;
+	// A stalled engine never completes: the driver's wait times out and
+	// returns, leaving the caller to ask for the completed id again.
+	if (e->card.rec.dma.stall || e->pending.empty() || id < e->pending.front().id)
+		return 0;
+	u64_t done = e->pending[id - e->pending.front().id].done_ns;
+	dma_sleep_until(done);
+	dma_advance(*e, done);
+	return 0;
 }
 
 int fw_io_test(request_ctx &c)

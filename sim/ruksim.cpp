@@ -53,7 +53,7 @@ constexpr const char *state_help =
 	"nvsram.bin (128 KiB), regs.bin (1 MiB), eeprom.bin (256 bytes), memory.bin (the\n"
 	"DRAM, sparse), faults.json, ssd_fw.bin, requests.log and lock.\n"
 	"Records: info, status, backup, drv, events, validity, attr, scap, alert, control,\n"
-	"fw, aio, ssd, charger, counters; lists: errblks, thermal (NAME[i].field,\n"
+	"fw, aio, dma, ssd, charger, counters; lists: errblks, thermal (NAME[i].field,\n"
 	"NAME.count; set NAME[count].field appends an element, NAME[last] is the last\n"
 	"one). Arrays are NAME.field[i].\n"
 	"\nThe interposer libruksim.so (LD_PRELOAD, set up by `run`) claims the nodes in\n"

@@ -2,12 +2,14 @@
  * Checked copies from and to the caller's memory (see usermem.h). Where the
  * kernel refuses process_vm_readv on the own process (ENOSYS, EPERM under a
  * strict seccomp profile) the copy falls back to memcpy, with only the null
- * pointer caught.
+ * pointer caught. The own pid is cached (and forgotten in a forked child):
+ * getpid is a system call, and copies run several times per request.
  */
 #include "usermem.h"
 
 #include <cerrno>
 #include <cstring>
+#include <pthread.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -18,7 +20,26 @@ bool vm_unavailable(int err)
 	return err == ENOSYS || err == EPERM;
 }
 
+pid_t cached_pid = 0;
+
+void forget_pid()
+{
+	cached_pid = 0;
+}
+
 }  // namespace
+
+pid_t self_pid()
+{
+	static const bool registered = [] {
+		::pthread_atfork(nullptr, nullptr, forget_pid);
+		return true;
+	}();
+	(void)registered;
+	if (cached_pid == 0)
+		cached_pid = ::getpid();
+	return cached_pid;
+}
 
 int copy_from_user(void *dst, unsigned long src, size_t len)
 {
@@ -29,7 +50,7 @@ int copy_from_user(void *dst, unsigned long src, size_t len)
 	iovec local{dst, len};
 	iovec remote{reinterpret_cast<void *>(src), len};
 	int saved = errno;
-	ssize_t n = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+	ssize_t n = ::process_vm_readv(self_pid(), &local, 1, &remote, 1, 0);
 	int err = errno;
 	errno = saved;
 	if (n == static_cast<ssize_t>(len))
@@ -50,7 +71,7 @@ int copy_to_user(unsigned long dst, const void *src, size_t len)
 	iovec local{const_cast<void *>(src), len};
 	iovec remote{reinterpret_cast<void *>(dst), len};
 	int saved = errno;
-	ssize_t n = ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0);
+	ssize_t n = ::process_vm_writev(self_pid(), &local, 1, &remote, 1, 0);
 	int err = errno;
 	errno = saved;
 	if (n == static_cast<ssize_t>(len))

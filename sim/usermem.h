@@ -8,9 +8,12 @@
 #define RUKSIM_USERMEM_H
 
 #include <cstddef>
+#include <sys/types.h>
 
 // 0, or -EFAULT when any byte of the range is not accessible.
 int copy_from_user(void *dst, unsigned long src, size_t len);
 int copy_to_user(unsigned long dst, const void *src, size_t len);
+// This process's id, without a system call after the first.
+pid_t self_pid();
 
 #endif

@@ -215,10 +215,12 @@ TEST_F(FirmwareTest, AsyncIdsCountUpAndDataReachesMemory)
 	EXPECT_EQ(cb.io_id, 0u);
 	ASSERT_EQ(req(RUK_IOC_AIO, &cb), 0);
 	EXPECT_EQ(cb.io_id, 1u);
-	u64_t id = 0;
+	// Waiting first: the engine model completes each after its latency.
+	u64_t id = 1;
+	EXPECT_EQ(req(RUK_IOC_WAIT_COMPLETION, &id), 0);
+	id = 0;
 	ASSERT_EQ(req(RUK_IOC_GET_COMPLETED_ID, &id), 0);
 	EXPECT_EQ(id, 1u);
-	EXPECT_EQ(req(RUK_IOC_WAIT_COMPLETION, &id), 0);
 	id = 2;
 	EXPECT_EQ(req(RUK_IOC_WAIT_COMPLETION, &id), -EINVAL);
 
