@@ -16,6 +16,7 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include "iospeed_figures.h"
 #include "ruklib.h"
 #include "tv_util.h"
 
@@ -134,22 +135,9 @@ static void print_all_eng_status(int fd)
 		print_engine_status(fd, id);
 }
 
-/* Elapsed microseconds and the figures derived from them, all 64-bit. */
 static void print_thruput(u64_t clock_tcks, u64_t txfr_len, u32_t req_size)
 {
-	u64_t time = clock_tcks * 1000 / g_tsc_khz;
-	u64_t perf_us = time ? txfr_len * 1000 / time : 0;
-	u64_t perf_s = (perf_us * 1000000) >> 20;
-	u64_t usec_per_io = time * 1000 / (txfr_len / req_size);
-	printf("Throughput\t\t: %lu.%03lu B/us (%lu.%03lu MB/s)\n", perf_us / 1000, perf_us % 1000,
-	       perf_s / 1000, perf_s % 1000);
-	if (usec_per_io == 0) {
-		/* Faster than a thousandth of a microsecond per request: no rate to give. */
-		printf("usec_per_io = 0\n");
-		return;
-	}
-	u64_t iops = (1000000000000ull / usec_per_io) / 1000;
-	printf("IOPS\t\t\t: %lu\n", iops);
+	print_io_figures(stdout, io_figures_of(clock_tcks, g_tsc_khz, txfr_len, req_size));
 }
 
 static int start_test(int fd, u32_t req_size, u64_t total_size, u32_t queue_depth, u32_t barrier)
