@@ -57,12 +57,17 @@ TEST_F(ProcessTest, ConcurrentProcessesLoseNoUpdate)
 
 TEST_F(ProcessTest, KilledProcessLeavesALoadableState)
 {
-	// Different delays put the kill at different points of a request.
-	for (int delay_us : {3000, 7000, 11000, 20000, 35000}) {
+	// Different delays put the kill at different points of a request. The
+	// kill waits for the child's first request to be logged, so a slow
+	// machine (or a sanitized build) cannot kill it before it starts.
+	for (int delay_us : {300, 700, 1100, 2000, 3500}) {
+		size_t before = count_lines(log());
 		pid_t pid = ::fork();
 		ASSERT_GE(pid, 0);
 		if (pid == 0)
 			resets(-1);
+		for (int waited = 0; count_lines(log()) == before && waited < 10000; waited++)
+			::usleep(1000);
 		::usleep(static_cast<useconds_t>(delay_us));
 		ASSERT_EQ(::kill(pid, SIGKILL), 0);
 		int status = 0;
