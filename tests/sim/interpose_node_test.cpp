@@ -16,21 +16,7 @@
 #include "card_fixture.h"
 #include "ruk_ioctl.h"
 
-// The entries glibc keeps for programs built against older headers.
-extern "C" {
-int __open_2(const char *path, int flags);
-int __open64_2(const char *path, int flags);
-int __openat_2(int dirfd, const char *path, int flags);
-int __openat64_2(int dirfd, const char *path, int flags);
-int __xstat(int ver, const char *path, struct stat *buf);
-int __xstat64(int ver, const char *path, struct stat64 *buf);
-int __lxstat(int ver, const char *path, struct stat *buf);
-int __lxstat64(int ver, const char *path, struct stat64 *buf);
-int __fxstat(int ver, int fd, struct stat *buf);
-int __fxstat64(int ver, int fd, struct stat64 *buf);
-int __fxstatat(int ver, int dirfd, const char *path, struct stat *buf, int flags);
-int __fxstatat64(int ver, int dirfd, const char *path, struct stat64 *buf, int flags);
-}
+#include "glibc_entries.h"
 
 namespace {
 
