@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,31 @@ inline int cmd_row_check(const cmd_option_t *row, const char *cmd, int argc)
 		return 1;
 	}
 	return 0;
+}
+
+/*
+ * Finds the row that cmd names (rows in table order) and runs its handler
+ * with the arguments after the command word. A wrong argument count shows
+ * the row's usage (show_usage(row index, 1)) and ends the process with 1;
+ * a word that names no row is reported and gives -1.
+ */
+inline int run_cmd(const cmd_option_t *rows, u32_t nr_rows, void (*show_usage)(u32_t, int),
+		   int argc, char **argv)
+{
+	const char *cmd = argv[2];
+	for (u32_t i = 0; i < nr_rows; i++) {
+		int ret = cmd_row_check(&rows[i], cmd, argc - 2);
+		if (ret < 0)
+			continue;
+		if (ret > 0) {
+			show_usage(i, 1);
+			fflush(stdout);
+			exit(1);
+		}
+		return rows[i].do_cmd(argc - 3, &argv[3]);
+	}
+	fprintf(stderr, "Unknown command '%s'\n", cmd);
+	return -1;
 }
 
 inline void not_char_device(const char *devfile)

@@ -169,16 +169,6 @@ static int nv_print_hidden(int, char **)
 	return 0;
 }
 
-static int check_cmd(u32_t idx, const char *cmd, int argc)
-{
-	int ret = cmd_row_check(&g_cmds[idx], cmd, argc);
-	if (ret <= 0)
-		return ret;
-	print_cmd_usage(idx, 1);
-	fflush(stdout);
-	exit(1);
-}
-
 int main(int argc, char **argv)
 {
 	setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -199,16 +189,7 @@ int main(int argc, char **argv)
 	}
 	g_nvsram = static_cast<u8_t *>(win);
 
-	int result = -1;
-	bool found = false;
-	for (u32_t i = 0; i < g_nr_cmds && !found; i++) {
-		if (check_cmd(i, argv[2], argc - 2) == 0) {
-			result = g_cmds[i].do_cmd(argc - 3, &argv[3]);
-			found = true;
-		}
-	}
-	if (!found)
-		fprintf(stderr, "Unknown command '%s'\n", argv[2]);
+	int result = run_cmd(g_cmds, g_nr_cmds, print_cmd_usage, argc, argv);
 
 	munmap(win, RUK_NVSRAM_WIN_LEN);
 	close(g_devfd);

@@ -89,20 +89,6 @@ int rc_print_hidden(int, char **)
 	return 0;
 }
 
-/*
- * Returns -1 when cmd names another row, 0 when it names this one with an
- * acceptable argument count; a wrong count ends the process with status 1.
- */
-static int check_cmd(u32_t idx, const char *cmd, int argc)
-{
-	int ret = cmd_row_check(&g_cmds[idx], cmd, argc);
-	if (ret <= 0)
-		return ret;
-	print_cmd_usage(idx, 1);
-	fflush(stdout);
-	exit(1);
-}
-
 /* Reports a failed driver request by errno; ETIME means the card is busy. */
 void print_cmd_error(const char *err_str)
 {
@@ -129,17 +115,7 @@ int main(int argc, char **argv)
 	if (open_dev_file(g_dev_fname, &g_devfd) != 0)
 		return -1;
 
-	int result = -1;
-	bool found = false;
-	for (u32_t i = 0; i < g_nr_cmds; i++) {
-		if (check_cmd(i, argv[2], argc - 2) == 0) {
-			result = g_cmds[i].do_cmd(argc - 3, &argv[3]);
-			found = true;
-			break;
-		}
-	}
-	if (!found)
-		fprintf(stderr, "Unknown command '%s'\n", argv[2]);
+	int result = run_cmd(g_cmds, g_nr_cmds, print_cmd_usage, argc, argv);
 
 	close(g_devfd);
 	return result;  /* -1 is seen as 255 */
