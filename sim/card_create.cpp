@@ -20,6 +20,7 @@
 #include "card_flash.h"
 #include "card_layout.h"
 #include "file_util.h"
+#include "flash_bus.h"
 #include "str_cat.h"
 
 namespace {
@@ -294,6 +295,10 @@ bool card_create(const std::string &dir, bool blank, std::string &err)
 	    !write_new(card_path(dir, card_log_file), "", err) ||
 	    !write_new(card_path(dir, card_memory_file), "", err))
 		return false;
+	if (int rc = bus_refresh(dir)) {
+		err = cat("cannot make ", card_path(dir, card_bus_file), ": ", std::strerror(-rc));
+		return false;
+	}
 	// The DRAM is a sparse file: only what the host writes takes space.
 	if (::truncate(card_path(dir, card_memory_file).c_str(),
 		       static_cast<off_t>(u64_t{card.rec.info.r_dram_size} * 1024)) != 0) {

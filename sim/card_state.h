@@ -39,6 +39,8 @@ inline constexpr const char *card_regs_file = "regs.bin";
 inline constexpr const char *card_eeprom_file = "eeprom.bin";
 inline constexpr const char *card_memory_file = "memory.bin";
 inline constexpr const char *card_lock_file = "lock";
+// What flock() on the card's node locks (device.cpp): programs sharing a card.
+inline constexpr const char *card_node_lock_file = "node.lock";
 inline constexpr const char *card_log_file = "requests.log";
 inline constexpr const char *card_faults_file = "faults.json";
 inline constexpr const char *card_ssd_fw_file = "ssd_fw.bin";

@@ -15,6 +15,7 @@
 #include "card_state.h"
 #include "cli.h"
 #include "file_util.h"
+#include "flash_bus.h"
 #include "str_cat.h"
 
 namespace {
@@ -127,5 +128,7 @@ int cmd_board(cli_args args)
 		if (!write_file_at(flash, sector.data(), sector.size(), w.offset))
 			return cli_fail(cat("board: cannot write ", flash, ": ", std::strerror(errno)));
 	}
+	if (int rc = bus_refresh(dir))
+		return cli_fail(cat("board: ", std::strerror(-rc)));
 	return 0;
 }

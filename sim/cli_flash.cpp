@@ -1,7 +1,8 @@
 /*
  * `ruksim flash`: a card's flash from outside, the way a programmer on the
  * bench sees it (read, write and erase flash.bin directly under the card
- * lock: no bus cycles, nothing counted), the chip's counters, and the
+ * lock: no bus cycles, nothing counted; the flash window then shows the
+ * new bytes), the chip's counters, and the
  * faults armed on the chip. Subcommands and fault kinds are table rows;
  * the help text is made from them.
  */
@@ -15,6 +16,7 @@
 #include "cli.h"
 #include "fields.h"
 #include "file_util.h"
+#include "flash_bus.h"
 #include "flash_chip.h"
 #include "flash_record.h"
 #include "str_cat.h"
@@ -97,6 +99,8 @@ int flash_write(const std::string &dir, sub_args a)
 	if (!write_file_at(card_path(dir, card_flash_file), data.data(), len,
 			   static_cast<off_t>(off)))
 		return cli_fail(cat("flash write: ", std::strerror(errno)));
+	if (int rc = bus_refresh(dir))
+		return cli_fail(cat("flash write: ", std::strerror(-rc)));
 	return 0;
 }
 
@@ -117,6 +121,8 @@ int flash_erase(const std::string &dir, sub_args a)
 	if (!write_file_at(card_path(dir, card_flash_file), erased.data(), len,
 			   static_cast<off_t>(off)))
 		return cli_fail(cat("flash erase: ", std::strerror(errno)));
+	if (int rc = bus_refresh(dir))
+		return cli_fail(cat("flash erase: ", std::strerror(-rc)));
 	return 0;
 }
 

@@ -7,9 +7,15 @@
  * table and its mutex are allocated once and never destroyed, because hooks
  * run during exit too.
  *
- * The flash window is mapped read-only: write cycles to the flash chip are
- * taken by the trap of flash_trap.h, which is told of every flash window
- * mapped and moved here.
+ * The flash window is mapped read-only onto the card's window bytes
+ * (flash_bus.h), which every process shares: write cycles to the flash chip
+ * are taken by the trap of flash_trap.h, which is told of every flash
+ * window mapped here.
+ *
+ * flock() on a card descriptor locks the card, as it locks the inode of a
+ * real node: each descriptor opened on the node locks a descriptor of its
+ * own on the card's node.lock, so two opens exclude each other, two cards
+ * never do, and the kernel drops the lock with a holder that dies.
  */
 #include "device.h"
 
@@ -26,6 +32,7 @@
 
 #include "card_state.h"
 #include "dma_engine.h"
+#include "flash_bus.h"
 #include "flash_trap.h"
 #include "real_calls.h"
 #include "request.h"
@@ -47,8 +54,8 @@ struct session {
 	int fd;
 	u32_t index;
 	std::string dir;
-	u32_t flash_offset;  // sector shown by this descriptor's flash window
 	std::vector<window_map> maps;
+	int lock_fd = -1;  // node.lock, opened at the first flock
 };
 
 struct session_table {
@@ -167,9 +174,11 @@ int dev_open(const char *path, int flags)
 		std::lock_guard<std::mutex> g(table().lock);
 		if (session *old = find_session(fd)) {
 			// The descriptor was closed behind our back (dup2, close_range).
-			*old = session{fd, index, dir, 0, {}};
+			if (old->lock_fd >= 0)
+				real_close(old->lock_fd);
+			*old = session{fd, index, dir, {}};
 		} else {
-			table().list.push_back(session{fd, index, dir, 0, {}});
+			table().list.push_back(session{fd, index, dir, {}});
 			live_sessions.fetch_add(1, std::memory_order_release);
 		}
 	}
@@ -194,6 +203,8 @@ void dev_forget(int fd)
 		if (it == list.end())
 			return;
 		dir = it->dir;
+		if (it->lock_fd >= 0)
+			real_close(it->lock_fd);  // closing the node drops its lock
 		list.erase(it);
 		live_sessions.fetch_sub(1, std::memory_order_release);
 		if (std::any_of(list.begin(), list.end(), [&](const session &s) { return s.dir == dir; }))
@@ -219,29 +230,26 @@ int dev_ioctl(int fd, unsigned long code, unsigned long arg)
 	call.arg = arg;
 	call.dev_count = std::max(node_count(), call.dev_index + 1);
 	int rc = card_request(call);
-	if (rc == 0 && call.window_selected) {
-		// Show the new sector at the same addresses in every flash window of
-		// this descriptor, as the driver moves its window.
+	return rc < 0 ? fail(-rc) : 0;
+}
+
+int dev_flock(int fd, int op)
+{
+	int lock_fd;
+	{
 		std::lock_guard<std::mutex> g(table().lock);
 		session *s = find_session(fd);
-		if (s) {
-			s->flash_offset = call.flash_offset;
-			int ffd = real_open(card_path(s->dir, card_flash_file).c_str(),
-					    O_RDONLY | O_CLOEXEC, 0);
-			for (const window_map &m : s->maps) {
-				if (m.kind != window_kind::flash)
-					continue;
-				if (ffd < 0 || real_mmap(m.addr, m.len, PROT_READ, MAP_SHARED | MAP_FIXED,
-							 ffd, s->flash_offset) == MAP_FAILED)
-					rc = -EIO;
-				else
-					flash_window_moved(m.addr, s->flash_offset);
-			}
-			if (ffd >= 0)
-				real_close(ffd);
-		}
+		if (!s)
+			return fail(EBADF);
+		if (s->lock_fd < 0)
+			s->lock_fd = real_open(card_path(s->dir, card_node_lock_file).c_str(),
+					       O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+		if (s->lock_fd < 0)
+			return fail(ENOLCK);
+		lock_fd = s->lock_fd;
 	}
-	return rc < 0 ? fail(-rc) : 0;
+	// Not under the table's mutex: a blocking lock may wait for long.
+	return real_flock(lock_fd, op);
 }
 
 void *dev_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off)
@@ -252,7 +260,6 @@ void *dev_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off)
 		return MAP_FAILED;
 	}
 	std::string dir;
-	u32_t flash_offset;
 	{
 		std::lock_guard<std::mutex> g(table().lock);
 		session *s = find_session(fd);
@@ -261,17 +268,22 @@ void *dev_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off)
 			return MAP_FAILED;
 		}
 		dir = s->dir;
-		flash_offset = s->flash_offset;
 	}
 	bool flash = w->kind == window_kind::flash;
 	void *mapped = MAP_FAILED;
 	int rc = card_window_request(dir, *w, [&]() {
+		// The window bytes are a copy of the flash: bring them up to date
+		// with whatever wrote flash.bin since.
+		if (flash) {
+			if (int err = bus_refresh(dir))
+				return err;
+		}
 		int ffd = real_open(card_path(dir, w->file).c_str(),
 				    (flash ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
 		if (ffd < 0)
 			return -EIO;
 		mapped = real_mmap(addr, len, flash ? PROT_READ : prot, flags, ffd,
-				   flash ? static_cast<off_t>(flash_offset) : 0);
+				   static_cast<off_t>(w->file_offset));
 		int err = errno;
 		real_close(ffd);
 		return mapped == MAP_FAILED ? -err : 0;
@@ -280,7 +292,7 @@ void *dev_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off)
 		errno = -rc;
 		return MAP_FAILED;
 	}
-	if (flash && !flash_window_mapped(dir, mapped, len, flash_offset)) {
+	if (flash && !flash_window_mapped(dir, mapped, len)) {
 		int err = errno;
 		::munmap(mapped, len);
 		errno = err;

@@ -1,8 +1,8 @@
 /*
  * The card's character device as a program sees it through the hooks:
  * which paths are card nodes (RUKSIM_CARDS, read at every call), the
- * descriptors opened on them (sessions) with their flash window selection
- * and mapped windows, and what stat, open, ioctl and mmap answer for them.
+ * descriptors opened on them (sessions) with their mapped windows and card
+ * locks, and what stat, open, ioctl and mmap answer for them.
  * Functions return like the system calls they stand for: -1 or MAP_FAILED
  * with errno set on failure.
  */
@@ -26,6 +26,8 @@ int dev_open(const char *path, int flags);
 // Forgets FD's session before the caller really closes it.
 void dev_forget(int fd);
 int dev_ioctl(int fd, unsigned long code, unsigned long arg);
+// flock() on a card descriptor: a lock on the card (see device.cpp).
+int dev_flock(int fd, int op);
 void *dev_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off);
 // Forgets a window mapped at ADDR before the caller really unmaps it.
 void dev_unmapped(void *addr);

@@ -6,6 +6,7 @@
  */
 #include "firmware.h"
 
+#include "flash_bus.h"
 #include "fw_util.h"
 
 namespace {
@@ -16,8 +17,8 @@ constexpr request_row requests[] = {
 	 "0x904, DMA engine 0's status, has bit 31 set while dma.stall is 1); "
 	 "EINVAL above 0xFFFFF or not 4-aligned"},
 	{RUK_IOC_SET_FLASH_WINDOW, "SET_FLASH_WINDOW", fw_set_flash_window, arg_form::hex,
-	 "show the 64 KiB flash sector holding the offset in this descriptor's flash window; "
-	 "EINVAL from 8 MiB on"},
+	 "show the 64 KiB flash sector holding the offset in the card's flash window, one "
+	 "window for every descriptor and process; EINVAL from 8 MiB on"},
 	{RUK_IOC_BACKUP, "BACKUP", fw_backup, arg_form::dec,
 	 "record a completed backup (counters, backup statistics, events 40 and 41); EIO "
 	 "without SSD"},
@@ -125,12 +126,14 @@ constexpr request_row requests[] = {
 };
 
 constexpr window_row windows[] = {
-	{window_kind::regs, "MMAP_REGS", RUK_REG_WIN_OFF, RUK_REG_WIN_LEN, card_regs_file,
+	{window_kind::regs, "MMAP_REGS", RUK_REG_WIN_OFF, RUK_REG_WIN_LEN, card_regs_file, 0,
 	 "the register window: regs.bin, shared"},
-	{window_kind::flash, "MMAP_FLASH", RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN, card_flash_file,
-	 "the flash window: the selected 64 KiB of flash.bin, read only"},
+	{window_kind::flash, "MMAP_FLASH", RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN, card_bus_file,
+	 bus_window_off,
+	 "the flash window: the selected 64 KiB of flash.bin as the card's one window shows "
+	 "them (flash_bus.bin), read only"},
 	{window_kind::nvsram, "MMAP_NVSRAM", RUK_NVSRAM_WIN_OFF, RUK_NVSRAM_WIN_LEN,
-	 card_nvsram_file, "the NVSRAM window: nvsram.bin, shared"},
+	 card_nvsram_file, 0, "the NVSRAM window: nvsram.bin, shared"},
 };
 
 }  // namespace

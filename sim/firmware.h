@@ -23,8 +23,6 @@ struct request_ctx {
 	u32_t dev_index;            // this card's place among the configured nodes
 	u32_t dev_count;            // number of configured nodes
 	bool dirty = false;         // set by a handler that changed the state
-	bool window_selected = false;  // SET_FLASH_WINDOW accepted flash_offset
-	u32_t flash_offset = 0;
 };
 
 using request_fn = int (*)(request_ctx &);
@@ -71,6 +69,7 @@ struct window_row {
 	u32_t offset;      // mmap offset on the device node
 	u32_t length;
 	const char *file;  // the card file behind the window
+	u32_t file_offset; // where the window starts in it
 	const char *doc;
 };
 

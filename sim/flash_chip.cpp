@@ -49,33 +49,49 @@ u8_t torn_program(u8_t old, u8_t data)
 	return result;
 }
 
+// The window shows the flash: what changes in the array inside the
+// selected sector changes there too.
+void show(flash_chip &c, u32_t addr, u32_t len)
+{
+	if (!c.window || !c.window_sector)
+		return;
+	u32_t sel = *c.window_sector;
+	u32_t from = addr > sel ? addr : sel;
+	u32_t to = addr + len < sel + card_flash_sector ? addr + len : sel + card_flash_sector;
+	if (from < to && to <= c.size)
+		std::memcpy(c.window + (from - sel), c.array + from, to - from);
+}
+
 void start(flash_chip &c, chip_op op, u32_t addr, u8_t data, u32_t base_reads, bool timed_out)
 {
 	sim_flash &r = *c.rec;
-	c.mode = chip_mode::busy;
-	c.op = op;
-	c.op_addr = addr;
-	c.op_data = data;
-	c.op_timed_out = timed_out;
-	c.op_ignored = protected_addr(r, addr);
-	if (c.op_ignored)
+	c.regs->mode = chip_mode::busy;
+	c.regs->op = op;
+	c.regs->op_addr = addr;
+	c.regs->op_data = data;
+	c.regs->op_timed_out = timed_out;
+	c.regs->op_ignored = protected_addr(r, addr);
+	if (c.regs->op_ignored)
 		r.protected_ops++;
 	if (r.busy_extra != 0)
 		r.slowed_ops++;
-	c.reads_left = base_reads + r.busy_extra;
-	c.reads_done = 0;
+	c.regs->reads_left = base_reads + r.busy_extra;
+	c.regs->reads_done = 0;
 }
 
 void finish(flash_chip &c)
 {
-	if (!c.op_ignored && !c.op_timed_out) {
-		if (c.op == chip_op::program)
-			c.array[c.op_addr] &= c.op_data;
-		else if (c.op == chip_op::erase)
-			std::memset(c.array + c.op_addr, 0xFF, card_flash_sector);
+	if (!c.regs->op_ignored && !c.regs->op_timed_out) {
+		if (c.regs->op == chip_op::program) {
+			c.array[c.regs->op_addr] &= c.regs->op_data;
+			show(c, c.regs->op_addr, 1);
+		} else if (c.regs->op == chip_op::erase) {
+			std::memset(c.array + c.regs->op_addr, 0xFF, card_flash_sector);
+			show(c, c.regs->op_addr, card_flash_sector);
+		}
 	}
-	c.mode = chip_mode::read;
-	c.op = chip_op::none;
+	c.regs->mode = chip_mode::read;
+	c.regs->op = chip_op::none;
 }
 
 // The partial effect of a cut at the cycle that would start an operation.
@@ -83,11 +99,14 @@ void tear(flash_chip &c, u32_t addr, u8_t value)
 {
 	if (protected_addr(*c.rec, addr))
 		return;
-	if (c.mode == chip_mode::program_setup)
+	if (c.regs->mode == chip_mode::program_setup) {
 		c.array[addr] = torn_program(c.array[addr], value);
-	else if (c.mode == chip_mode::erase_unlocked2 && value == chip_sector_erase &&
-		 sector_of(addr) + card_flash_sector <= c.size)
+		show(c, addr, 1);
+	} else if (c.regs->mode == chip_mode::erase_unlocked2 && value == chip_sector_erase &&
+		   sector_of(addr) + card_flash_sector <= c.size) {
 		std::memset(c.array + sector_of(addr), 0xFF, card_flash_sector / 2);
+		show(c, sector_of(addr), card_flash_sector / 2);
+	}
 }
 
 // A cycle that does not fit the sequence: back to read mode.
@@ -97,17 +116,17 @@ void unexpected(flash_chip &c, u8_t value)
 		c.rec->resets++;
 	else
 		c.rec->aborts++;
-	c.mode = chip_mode::read;
+	c.regs->mode = chip_mode::read;
 }
 
 void busy_write(flash_chip &c, u8_t value)
 {
 	// A running operation ignores writes; after a time-out only the reset
 	// gets the chip back.
-	if (value == chip_reset && c.op_timed_out) {
+	if (value == chip_reset && c.regs->op_timed_out) {
 		c.rec->resets++;
-		c.mode = chip_mode::read;
-		c.op = chip_op::none;
+		c.regs->mode = chip_mode::read;
+		c.regs->op = chip_op::none;
 	}
 }
 
@@ -120,6 +139,10 @@ cycle_result chip_write(flash_chip &c, u32_t addr, u8_t value)
 		r.power_cuts++;
 		if (r.power_cut_torn && addr < c.size)
 			tear(c, addr, value);
+		// The card loses power with the host: the chip comes back in read
+		// mode, and whatever ran is lost.
+		c.regs->mode = chip_mode::read;
+		c.regs->op = chip_op::none;
 		return cycle_result::power_cut;
 	}
 	r.cycles++;
@@ -127,24 +150,24 @@ cycle_result chip_write(flash_chip &c, u32_t addr, u8_t value)
 		unexpected(c, value);
 		return cycle_result::taken;
 	}
-	switch (c.mode) {
+	switch (c.regs->mode) {
 	case chip_mode::read:
 		if (at(addr, chip_unlock_addr1) && value == chip_unlock1)
-			c.mode = chip_mode::unlocked1;
+			c.regs->mode = chip_mode::unlocked1;
 		else
 			unexpected(c, value);
 		break;
 	case chip_mode::unlocked1:
 		if (at(addr, chip_unlock_addr2) && value == chip_unlock2)
-			c.mode = chip_mode::unlocked2;
+			c.regs->mode = chip_mode::unlocked2;
 		else
 			unexpected(c, value);
 		break;
 	case chip_mode::unlocked2:
 		if (at(addr, chip_unlock_addr1) && value == chip_program)
-			c.mode = chip_mode::program_setup;
+			c.regs->mode = chip_mode::program_setup;
 		else if (at(addr, chip_unlock_addr1) && value == chip_erase_setup)
-			c.mode = chip_mode::erase_setup;
+			c.regs->mode = chip_mode::erase_setup;
 		else
 			unexpected(c, value);
 		break;
@@ -160,13 +183,13 @@ cycle_result chip_write(flash_chip &c, u32_t addr, u8_t value)
 		break;
 	case chip_mode::erase_setup:
 		if (at(addr, chip_unlock_addr1) && value == chip_unlock1)
-			c.mode = chip_mode::erase_unlocked1;
+			c.regs->mode = chip_mode::erase_unlocked1;
 		else
 			unexpected(c, value);
 		break;
 	case chip_mode::erase_unlocked1:
 		if (at(addr, chip_unlock_addr2) && value == chip_unlock2)
-			c.mode = chip_mode::erase_unlocked2;
+			c.regs->mode = chip_mode::erase_unlocked2;
 		else
 			unexpected(c, value);
 		break;
@@ -190,24 +213,24 @@ cycle_result chip_write(flash_chip &c, u32_t addr, u8_t value)
 
 u8_t chip_status_read(flash_chip &c, u32_t addr)
 {
-	if (c.mode != chip_mode::busy)
+	if (c.regs->mode != chip_mode::busy)
 		return addr < c.size ? c.array[addr] : 0xFF;
 	c.rec->status_reads++;
-	c.toggle = !c.toggle;
-	u8_t status = c.toggle ? chip_dq6 : 0;
-	if (c.op == chip_op::program) {
-		status |= static_cast<u8_t>(~c.op_data & chip_dq7);
+	c.regs->toggle = !c.regs->toggle;
+	u8_t status = c.regs->toggle ? chip_dq6 : 0;
+	if (c.regs->op == chip_op::program) {
+		status |= static_cast<u8_t>(~c.regs->op_data & chip_dq7);
 	} else {
 		status |= chip_dq3;
-		if (c.toggle && sector_of(addr) == c.op_addr)
+		if (c.regs->toggle && sector_of(addr) == c.regs->op_addr)
 			status |= chip_dq2;
 	}
-	c.reads_done++;
-	if (c.op_timed_out) {
+	c.regs->reads_done++;
+	if (c.regs->op_timed_out) {
 		// The time limit passes where the operation would have completed.
-		if (c.reads_done >= c.reads_left)
+		if (c.regs->reads_done >= c.regs->reads_left)
 			status |= chip_dq5;
-	} else if (c.reads_done >= c.reads_left) {
+	} else if (c.regs->reads_done >= c.regs->reads_left) {
 		finish(c);
 	}
 	return status;
@@ -215,12 +238,12 @@ u8_t chip_status_read(flash_chip &c, u32_t addr)
 
 bool chip_busy(const flash_chip &c)
 {
-	return c.mode == chip_mode::busy;
+	return c.regs->mode == chip_mode::busy;
 }
 
 void chip_settle(flash_chip &c)
 {
-	if (c.mode == chip_mode::busy)
+	if (c.regs->mode == chip_mode::busy)
 		finish(c);
-	c.mode = chip_mode::read;
+	c.regs->mode = chip_mode::read;
 }

@@ -49,20 +49,34 @@ enum class chip_mode : u8_t {
 
 enum class chip_op : u8_t { none, program, erase };
 
+// The chip's command state. It is the card's, not a process's: it lives in
+// the card's flash bus file (flash_bus.h), so a cycle from any process
+// continues whatever sequence is in progress. A plain record for that reason.
+struct chip_regs {
+	chip_mode mode;
+	chip_op op;
+	u8_t op_data;
+	u8_t op_ignored;    // a protected sector: the operation changes nothing
+	u8_t op_timed_out;  // never completes; DQ5 rises, 0xF0 ends it
+	u8_t toggle;        // DQ6 (and DQ2) as the last status read showed them
+	u8_t rsvd[2];
+	u32_t op_addr;      // program: the byte; erase: the sector's first byte
+	u32_t reads_left;   // status reads before the operation completes
+	u32_t reads_done;
+};
+static_assert(sizeof(chip_regs) == 20, "chip_regs is stored in the bus file");
+
+// One process's view of the chip: the flash array it works on, the record
+// it counts into, the shared command state, and the bytes of the flash
+// window, which the chip keeps in step with what it programs and erases
+// (window may be null when nothing shows the flash).
 struct flash_chip {
 	u8_t *array = nullptr;  // the whole flash
 	u32_t size = 0;
 	sim_flash *rec = nullptr;  // counters and armed faults
-
-	chip_mode mode = chip_mode::read;
-	chip_op op = chip_op::none;
-	u32_t op_addr = 0;       // program: the byte; erase: the sector's first byte
-	u8_t op_data = 0;
-	bool op_ignored = false;    // a protected sector: the operation changes nothing
-	bool op_timed_out = false;  // never completes; DQ5 rises, 0xF0 ends it
-	u32_t reads_left = 0;    // status reads before the operation completes
-	u32_t reads_done = 0;
-	bool toggle = false;     // DQ6 (and DQ2) as the last status read showed them
+	chip_regs *regs = nullptr;
+	u8_t *window = nullptr;               // card_flash_sector bytes
+	const u32_t *window_sector = nullptr; // the sector they show
 };
 
 enum class cycle_result : u8_t {
@@ -78,6 +92,7 @@ u8_t chip_status_read(flash_chip &chip, u32_t addr);
 bool chip_busy(const flash_chip &chip);
 // Lets the chip settle when the host lets go of it: a running operation
 // completes (a timed-out one is dropped) and the chip returns to read mode.
+// A power cut instead ends whatever runs: chip_write resets the state itself.
 void chip_settle(flash_chip &chip);
 
 #endif

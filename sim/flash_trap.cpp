@@ -9,10 +9,14 @@
  * step takes the byte written, puts the window back and feeds the cycle to
  * the chip. A store wider than a byte is refused with a message and abort.
  *
- * The chip works on a shared read/write mapping of flash.bin, so what it
- * programs is in the file at once and survives the process being killed.
- * The tables are taken by a spin lock: a handler may run while the main
- * program is inside these functions on another thread.
+ * A window maps the card's window bytes (flash_bus.h), which every process
+ * shares; the chip's command state is the card's too, in the same file, and
+ * each cycle or status read runs under the bus lock, so cycles of several
+ * processes land on the one chip in the order they come. The chip works on
+ * a shared read/write mapping of flash.bin, so what it programs is in the
+ * file at once and survives the process being killed. The tables are taken
+ * by a spin lock: a handler may run while the main program is inside these
+ * functions on another thread.
  */
 #include "flash_trap.h"
 
@@ -32,6 +36,7 @@
 #include <unistd.h>
 
 #include "card_state.h"
+#include "flash_bus.h"
 #include "flash_chip.h"
 #include "flash_insn.h"
 #include "flash_record.h"
@@ -47,7 +52,8 @@ constexpr greg_t fault_write = 0x2;  // page fault error code: the access was a 
 struct chip_slot {
 	bool used = false;
 	std::string dir;
-	std::string flash_path;
+	int bus_fd = -1;       // flash_bus.bin: its locks, and what the windows map
+	u8_t *bus = nullptr;   // flash_bus.bin, shared read/write
 	flash_chip chip;
 	sim_flash rec{};   // this process's copy of the card's flash record
 	sim_flash base{};  // the record as loaded (or last saved)
@@ -61,9 +67,10 @@ struct window_slot {
 	bool used = false;
 	uintptr_t addr = 0;
 	size_t len = 0;
-	u32_t sector = 0;
 	int chip = -1;
 };
+
+constexpr size_t max_page = 4096;
 
 // An instruction being single-stepped over a private copy of its page.
 struct step_state {
@@ -72,6 +79,7 @@ struct step_state {
 	int window = -1;
 	uintptr_t fault = 0;
 	uintptr_t page = 0;
+	u8_t before[max_page];  // the page as the step began, to spot wider stores
 };
 
 struct trap_tables {
@@ -154,6 +162,30 @@ insn_regs regs_of(const ucontext_t *uc)
 	std::abort();
 }
 
+const bus_state &head(const chip_slot &c)
+{
+	return *reinterpret_cast<const bus_state *>(c.bus);
+}
+
+// Flash offset of window byte A of window W: the card's selection decides.
+u32_t flash_addr(const chip_slot &c, const window_slot &w, uintptr_t a)
+{
+	return head(c).sector + static_cast<u32_t>(a - w.addr);
+}
+
+// Holds the card's bus for one cycle, status read or settling.
+struct bus_guard {
+	int fd;
+	explicit bus_guard(int f) : fd(f)
+	{
+		if (!bus_lock(fd, bus_lock_byte, true, true))
+			die("cannot lock the card's flash bus", 0);
+	}
+	~bus_guard() { bus_unlock(fd, bus_lock_byte); }
+	bus_guard(const bus_guard &) = delete;
+	bus_guard &operator=(const bus_guard &) = delete;
+};
+
 int find_window(const trap_tables &t, uintptr_t a)
 {
 	for (int i = 0; i < max_windows; i++) {
@@ -218,14 +250,13 @@ void sync_prot(trap_tables &t, int ci, uintptr_t keep)
 	}
 }
 
-// Maps the whole window onto flash.bin again, after a single step.
+// Maps the whole window onto the card's window bytes again, after a
+// single step.
 void remap_window(const chip_slot &c, const window_slot &w)
 {
-	int fd = real_open(c.flash_path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-	if (fd < 0 || real_mmap(reinterpret_cast<void *>(w.addr), w.len, window_prot(c),
-				MAP_SHARED | MAP_FIXED, fd, w.sector) == MAP_FAILED)
-		die("cannot map the window back onto flash.bin", w.addr);
-	real_close(fd);
+	if (real_mmap(reinterpret_cast<void *>(w.addr), w.len, window_prot(c),
+		      MAP_SHARED | MAP_FIXED, c.bus_fd, bus_window_off) == MAP_FAILED)
+		die("cannot map the window back onto the window bytes", w.addr);
 }
 
 // Folds a process's counts into the card's state under the card lock.
@@ -336,21 +367,28 @@ void start_step(trap_tables &t, int wi, uintptr_t fault, bool write, ucontext_t 
 	window_slot &w = t.windows[wi];
 	chip_slot &c = t.chips[w.chip];
 	uintptr_t page = fault & ~(page_size() - 1);
+	if (page_size() > max_page)
+		die("pages are larger than the single step can copy", fault);
+	step_state &s = t.step;
+	if (write) {
+		std::memcpy(s.before, c.chip.window + (page - w.addr), page_size());
+	} else {
+		u8_t status = chip_status_read(c.chip, flash_addr(c, w, fault));
+		std::memset(s.before, status, page_size());
+	}
 	void *copy = real_mmap(reinterpret_cast<void *>(page), page_size(), PROT_READ | PROT_WRITE,
 			       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
 	if (copy == MAP_FAILED)
 		die("cannot map a page to single-step an access", fault);
-	u32_t flash_page = w.sector + static_cast<u32_t>(page - w.addr);
-	if (write) {
-		std::memcpy(copy, c.alias + flash_page, page_size());
-	} else {
-		u32_t addr = w.sector + static_cast<u32_t>(fault - w.addr);
-		u8_t status = chip_status_read(c.chip, addr);
-		std::memset(copy, status, page_size());
+	std::memcpy(copy, s.before, page_size());
+	if (!write)
 		::mprotect(copy, page_size(), PROT_READ);
-	}
 	install(SIGTRAP, on_trap, t.prev_trap);
-	t.step = step_state{true, write, wi, fault, page};
+	s.active = true;
+	s.write = write;
+	s.window = wi;
+	s.fault = fault;
+	s.page = page;
 	uc->uc_mcontext.gregs[REG_EFL] |= trap_flag;
 }
 
@@ -372,7 +410,8 @@ bool window_fault(siginfo_t *si, ucontext_t *uc)
 	window_slot &w = t.windows[wi];
 	int ci = w.chip;
 	chip_slot &c = t.chips[ci];
-	u32_t addr = w.sector + static_cast<u32_t>(fault - w.addr);
+	bus_guard bus(c.bus_fd);
+	u32_t addr = flash_addr(c, w, fault);
 	bool write = (gregs[REG_ERR] & fault_write) != 0;
 	if (!write && !chip_busy(c.chip)) {
 		if (!c.none)
@@ -409,27 +448,25 @@ bool step_done(siginfo_t *si, ucontext_t *uc)
 	spin_guard g;
 	if (!t.step.active || si->si_code != TRAP_TRACE)
 		return false;
-	step_state s = t.step;
-	t.step.active = false;
+	step_state &s = t.step;
+	s.active = false;
 	greg_t *gregs = uc->uc_mcontext.gregs;
 	gregs[REG_EFL] &= ~trap_flag;
 	window_slot &w = t.windows[s.window];
 	int ci = w.chip;
 	chip_slot &c = t.chips[ci];
-	u32_t page_off = static_cast<u32_t>(s.page - w.addr);
 	const u8_t *copy = reinterpret_cast<const u8_t *>(s.page);
 	u8_t value = copy[s.fault - s.page];
 	if (s.write) {
-		const u8_t *flash = c.alias + w.sector + page_off;
 		for (size_t i = 0; i < page_size(); i++)
-			if (i != s.fault - s.page && copy[i] != flash[i])
+			if (i != s.fault - s.page && copy[i] != s.before[i])
 				die("a store wider than one byte",
 				    static_cast<uintptr_t>(gregs[REG_RIP]));
 	}
+	bus_guard bus(c.bus_fd);
 	remap_window(c, w);
-	if (s.write &&
-	    chip_write(c.chip, w.sector + static_cast<u32_t>(s.fault - w.addr), value) ==
-		    cycle_result::power_cut) {
+	if (s.write && chip_write(c.chip, flash_addr(c, w, s.fault), value) ==
+			       cycle_result::power_cut) {
 		divert(uc, power_cut_now);
 		return true;
 	}
@@ -460,7 +497,35 @@ void flush_at_exit()
 	flush_all();
 }
 
-// Loads the card's flash record and maps flash.bin for a new chip.
+// Points the chip of slot C at the slot's record and mappings.
+void wire(chip_slot &c)
+{
+	auto *b = reinterpret_cast<bus_state *>(c.bus);
+	c.chip = flash_chip{};
+	c.chip.array = c.alias;
+	c.chip.size = static_cast<u32_t>(c.alias_len);
+	c.chip.rec = &c.rec;
+	c.chip.regs = &b->chip;
+	c.chip.window = c.bus + bus_window_off;
+	c.chip.window_sector = &b->sector;
+}
+
+void unmap_slot(chip_slot &c)
+{
+	if (c.alias)
+		real_munmap(c.alias, c.alias_len);
+	if (c.bus)
+		real_munmap(c.bus, bus_file_size);
+	if (c.bus_fd >= 0)
+		real_close(c.bus_fd);  // drops this process's hold on the chip
+	c.alias = c.bus = nullptr;
+	c.bus_fd = -1;
+}
+
+// Loads the card's flash record, maps flash.bin and the bus file for a new
+// chip, and joins the chip's users. Nobody else using the chip means that
+// everyone before let go of it, closing or dying: whatever they left
+// running completes first, as on a card whose host went away.
 bool attach(chip_slot &c, const std::string &dir)
 {
 	card_state card;
@@ -473,16 +538,29 @@ bool attach(chip_slot &c, const std::string &dir)
 		}
 	}
 	c.dir = dir;
-	c.flash_path = card_path(dir, card_flash_file);
 	c.rec = c.base = card.rec.flash;
-	int fd = real_open(c.flash_path.c_str(), O_RDWR | O_CLOEXEC, 0);
-	if (fd < 0)
+	auto fail = [&c]() {
+		int saved = errno;
+		unmap_slot(c);
+		errno = saved;
 		return false;
+	};
+	c.bus_fd = bus_open(dir);
+	if (c.bus_fd < 0)
+		return false;
+	void *b = real_mmap(nullptr, bus_file_size, PROT_READ | PROT_WRITE, MAP_SHARED, c.bus_fd, 0);
+	if (b == MAP_FAILED)
+		return fail();
+	c.bus = static_cast<u8_t *>(b);
+	int fd = real_open(card_path(dir, card_flash_file).c_str(), O_RDWR | O_CLOEXEC, 0);
+	if (fd < 0)
+		return fail();
 	struct stat st;
-	if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > 0xFFFFFFFFll) {
+	if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(card_flash_sector) ||
+	    st.st_size > 0xFFFFFFFFll) {
 		real_close(fd);
 		errno = EIO;
-		return false;
+		return fail();
 	}
 	c.alias_len = static_cast<size_t>(st.st_size);
 	void *p = real_mmap(nullptr, c.alias_len, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -490,15 +568,26 @@ bool attach(chip_slot &c, const std::string &dir)
 	real_close(fd);
 	if (p == MAP_FAILED) {
 		errno = saved;
-		return false;
+		return fail();
 	}
 	c.alias = static_cast<u8_t *>(p);
+	wire(c);
+	if (bus_lock(c.bus_fd, bus_users_byte, true, false)) {
+		{
+			bus_guard bus(c.bus_fd);
+			chip_settle(c.chip);
+		}
+		if (!bus_lock(c.bus_fd, bus_users_byte, false, false))  // down to shared
+			return fail();
+	} else if (errno != EAGAIN || !bus_lock(c.bus_fd, bus_users_byte, false, true)) {
+		return fail();
+	}
 	return true;
 }
 
 }  // namespace
 
-bool flash_window_mapped(const std::string &dir, void *addr, size_t len, u32_t sector)
+bool flash_window_mapped(const std::string &dir, void *addr, size_t len)
 {
 	trap_tables &t = tables();
 	// Re-installed at every mapping, in case the program put its own
@@ -524,18 +613,16 @@ bool flash_window_mapped(const std::string &dir, void *addr, size_t len, u32_t s
 				chip_slot &c = t.chips[ci];
 				c = std::move(fresh);
 				c.used = true;
-				c.chip = flash_chip{};
-				c.chip.array = c.alias;
-				c.chip.size = static_cast<u32_t>(c.alias_len);
-				c.chip.rec = &c.rec;
-				fresh.alias = nullptr;
+				wire(c);
+				fresh.alias = fresh.bus = nullptr;
+				fresh.bus_fd = -1;
 			}
 		}
 		for (int i = 0; ci >= 0 && i < max_windows && !registered; i++) {
 			window_slot &w = t.windows[i];
 			if (w.used)
 				continue;
-			w = window_slot{true, reinterpret_cast<uintptr_t>(addr), len, sector, ci};
+			w = window_slot{true, reinterpret_cast<uintptr_t>(addr), len, ci};
 			t.chips[ci].windows++;
 			live_windows.fetch_add(1, std::memory_order_release);
 			if (t.chips[ci].none)
@@ -543,8 +630,7 @@ bool flash_window_mapped(const std::string &dir, void *addr, size_t len, u32_t s
 			registered = true;
 		}
 	}
-	if (fresh.alias)
-		real_munmap(fresh.alias, fresh.alias_len);  // attached meanwhile, or no room
+	unmap_slot(fresh);  // attached meanwhile, or no room
 	if (!registered) {
 		errno = ENOMEM;
 		return false;
@@ -556,19 +642,6 @@ bool flash_window_mapped(const std::string &dir, void *addr, size_t len, u32_t s
 	return true;
 }
 
-void flash_window_moved(void *addr, u32_t sector)
-{
-	trap_tables &t = tables();
-	spin_guard g;
-	int wi = find_window(t, reinterpret_cast<uintptr_t>(addr));
-	if (wi < 0)
-		return;
-	window_slot &w = t.windows[wi];
-	w.sector = sector;
-	if (t.chips[w.chip].none)
-		::mprotect(addr, w.len, PROT_NONE);
-}
-
 void flash_range_released(void *addr, size_t len)
 {
 	if (live_windows.load(std::memory_order_acquire) == 0)
@@ -576,8 +649,7 @@ void flash_range_released(void *addr, size_t len)
 	struct detached {
 		std::string dir;
 		sim_flash base, mine;
-		u8_t *alias;
-		size_t alias_len;
+		chip_slot maps;
 	};
 	detached gone[max_chips];
 	int n = 0;
@@ -593,14 +665,24 @@ void flash_range_released(void *addr, size_t len)
 			chip_slot &c = t.chips[w.chip];
 			if (--c.windows > 0)
 				continue;
-			// The host let go of the chip: whatever runs completes.
-			chip_settle(c.chip);
-			gone[n++] = detached{std::move(c.dir), c.base, c.rec, c.alias, c.alias_len};
+			// The last user lets go of the chip: whatever runs completes.
+			if (bus_lock(c.bus_fd, bus_users_byte, true, false)) {
+				bus_guard bus(c.bus_fd);
+				chip_settle(c.chip);
+			}
+			detached &d = gone[n++];
+			d.dir = std::move(c.dir);
+			d.base = c.base;
+			d.mine = c.rec;
+			d.maps.bus_fd = c.bus_fd;
+			d.maps.bus = c.bus;
+			d.maps.alias = c.alias;
+			d.maps.alias_len = c.alias_len;
 			c = chip_slot{};
 		}
 	}
 	for (int i = 0; i < n; i++) {
-		real_munmap(gone[i].alias, gone[i].alias_len);
+		unmap_slot(gone[i].maps);
 		save_record(gone[i].dir, gone[i].base, gone[i].mine);
 	}
 }

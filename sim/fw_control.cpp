@@ -7,6 +7,7 @@
  * status, flags and validity, so the tools' reports show it the way the
  * card would, and logs the failure the condition stands for.
  */
+#include "flash_bus.h"
 #include "fw_util.h"
 
 namespace {
@@ -216,7 +217,6 @@ int fw_set_flash_window(request_ctx &c)
 	// offset inside a sector shows that whole sector.
 	if (c.arg >= card_flash_size)
 		return -EINVAL;
-	c.window_selected = true;
-	c.flash_offset = static_cast<u32_t>(c.arg - c.arg % card_flash_sector);
-	return 0;
+	// One window register per card: every descriptor's window shows it.
+	return bus_select(c.dir, static_cast<u32_t>(c.arg - c.arg % card_flash_sector));
 }

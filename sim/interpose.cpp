@@ -1,7 +1,7 @@
 /*
  * LD_PRELOAD hooks that make the card nodes named in RUKSIM_CARDS behave as
  * the card's character device for a dynamically linked program. Every entry
- * glibc may route open, stat, ioctl, mmap and close through is hooked, the
+ * glibc may route open, stat, ioctl, mmap, flock and close through is hooked, the
  * fortified and the old versioned stat entries included. A hook claims only
  * a configured node path or a descriptor opened on one (device.cpp does the
  * work); everything else goes to the next definition unchanged, errno
@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@ using openat_fn = int (*)(int, const char *, int, ...);
 using open2_fn = int (*)(const char *, int);
 using openat2_fn = int (*)(int, const char *, int);
 using close_fn = int (*)(int);
+using flock_fn = int (*)(int, int);
 using ioctl_fn = int (*)(int, unsigned long, ...);
 using munmap_fn = int (*)(void *, size_t);
 using stat_fn = int (*)(const char *, struct stat *);
@@ -70,6 +72,11 @@ int real_open(const char *path, int flags, mode_t mode)
 int real_close(int fd)
 {
 	PASS(close_fn, close, fd);
+}
+
+int real_flock(int fd, int op)
+{
+	PASS(flock_fn, flock, fd, op);
 }
 
 void *real_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off)
@@ -210,6 +217,13 @@ HOOK int close(int fd)
 {
 	dev_forget(fd);
 	PASS(close_fn, close, fd);
+}
+
+HOOK int flock(int fd, int op) noexcept
+{
+	if (dev_is_card_fd(fd, nullptr))
+		return dev_flock(fd, op);
+	PASS(flock_fn, flock, fd, op);
 }
 
 HOOK int ioctl(int fd, unsigned long request, ...) noexcept

@@ -36,6 +36,7 @@ F real_resolve(std::atomic<void *> &slot, const char *name)
 // What the device code needs of the C library, bypassing the hooks.
 int real_open(const char *path, int flags, mode_t mode);
 int real_close(int fd);
+int real_flock(int fd, int op);
 void *real_mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off);
 
 #endif

@@ -98,8 +98,6 @@ int card_request(request_call &call)
 		rc = fw_dispatch(*row, ctx);
 		if (rc == 0 && ctx.dirty && !card_save(call.dir, card, err))
 			rc = -EIO;
-		call.window_selected = rc == 0 && ctx.window_selected;
-		call.flash_offset = ctx.flash_offset;
 	}
 	log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
 	return rc;

@@ -19,9 +19,6 @@ struct request_call {
 	unsigned long arg = 0;
 	u32_t dev_index = 0;
 	u32_t dev_count = 1;
-	// Set when SET_FLASH_WINDOW selected a new sector for the descriptor.
-	bool window_selected = false;
-	u32_t flash_offset = 0;
 };
 
 // 0, or a negated errno (ENOTTY for an unknown code, EIO for a card whose

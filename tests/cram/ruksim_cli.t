@@ -18,7 +18,7 @@ help also says what the card answers to each request.
   $ ruksim help | grep -E '^  (PING|GET_INFO|MMAP_FLASH) '
     PING               answers 0
     GET_INFO           the info record (272 bytes) at the start of the buffer
-    MMAP_FLASH         mmap offset 0x100000 length 0x10000: the flash window: the selected 64 KiB of flash.bin, read only
+    MMAP_FLASH         mmap offset 0x100000 length 0x10000: the flash window: the selected 64 KiB of flash.bin as the card's one window shows them (flash_bus.bin), read only
 
 A card is a folder of files; the DRAM is a sparse file of the card's size.
 
@@ -26,6 +26,7 @@ A card is a folder of files; the DRAM is a sparse file of the card's size.
   $ ls card
   eeprom.bin
   flash.bin
+  flash_bus.bin
   lock
   memory.bin
   nvsram.bin

@@ -9,6 +9,8 @@
 
 #include "card_create.h"
 #include "faults.h"
+#include "file_util.h"
+#include "flash_bus.h"
 #include "request.h"
 #include "sim_test_util.h"
 
@@ -431,15 +433,25 @@ TEST_F(FirmwareTest, TextsAreTerminatedInsideTheirBuffers)
 	EXPECT_EQ(std::string(dump.data()).rfind("DMA queue", 0), 0u);
 }
 
-TEST_F(FirmwareTest, FlashWindowSelectionIsCheckedAndReported)
+TEST_F(FirmwareTest, FlashWindowSelectionIsTheCardsAndIsChecked)
 {
+	auto bus = [&]() {
+		bus_state head{};
+		EXPECT_TRUE(read_file_at(card_path(card_, card_bus_file), &head, sizeof head, 0));
+		std::string shown(card_flash_sector, '\0');
+		EXPECT_TRUE(read_file_at(card_path(card_, card_bus_file), shown.data(), shown.size(),
+					 bus_window_off));
+		return std::make_pair(head.sector, shown);
+	};
+	std::string flash = read_file(card_path(card_, card_flash_file));
 	ASSERT_EQ(req(RUK_IOC_SET_FLASH_WINDOW, 0x6C0000), 0);
-	EXPECT_TRUE(last_.window_selected);
-	EXPECT_EQ(last_.flash_offset, 0x6C0000u);
-	ASSERT_EQ(req(RUK_IOC_SET_FLASH_WINDOW, 0x6D0001), 0);
-	EXPECT_EQ(last_.flash_offset, 0x6D0000u) << "an offset inside a sector shows the sector";
+	EXPECT_EQ(bus(), std::make_pair(0x6C0000u, flash.substr(0x6C0000, card_flash_sector)));
+	ASSERT_EQ(req(RUK_IOC_SET_FLASH_WINDOW, 0x220001), 0);
+	EXPECT_EQ(bus(), std::make_pair(0x220000u, flash.substr(0x220000, card_flash_sector)))
+		<< "an offset inside a sector shows the sector";
 	for (unsigned long bad : {0x800000ul, 0x100000000ul})
 		EXPECT_EQ(req(RUK_IOC_SET_FLASH_WINDOW, bad), -EINVAL) << bad;
+	EXPECT_EQ(bus().first, 0x220000u) << "a refused selection changes nothing";
 	EXPECT_NE(log().find("SET_FLASH_WINDOW 0x6c0000 = 0\n"), std::string::npos);
 }
 

@@ -42,9 +42,19 @@ protected:
 	{
 		array_.assign(sector, 0x5A);
 		array_.resize(2 * sector, 0x00);
+		regs_ = chip_regs{};
 		chip_.array = array_.data();
 		chip_.size = static_cast<u32_t>(array_.size());
 		chip_.rec = &rec_;
+		chip_.regs = &regs_;
+	}
+	// The window bytes show sector 1, as a selection would have copied them.
+	void show_sector1()
+	{
+		window_.assign(array_.begin() + sector, array_.end());
+		window_sector_ = sector;
+		chip_.window = window_.data();
+		chip_.window_sector = &window_sector_;
 	}
 	// Feeds the cycles; false when one of them cut the power.
 	bool feed(const std::vector<cycle> &cycles)
@@ -64,6 +74,9 @@ protected:
 
 	std::vector<u8_t> array_;
 	sim_flash rec_{};
+	chip_regs regs_{};
+	std::vector<u8_t> window_;
+	u32_t window_sector_ = 0;
 	flash_chip chip_;
 };
 
@@ -127,7 +140,7 @@ TEST_F(ChipTest, CommandSequences)
 	for (const sequence_case &c : sequences) {
 		SetUp();
 		rec_ = sim_flash{};
-		chip_ = flash_chip{array_.data(), static_cast<u32_t>(array_.size()), &rec_};
+		chip_ = flash_chip{array_.data(), static_cast<u32_t>(array_.size()), &rec_, &regs_};
 		ASSERT_TRUE(feed(c.cycles)) << c.name;
 		reads(c.cycles.back().addr, c.status_reads);
 		EXPECT_EQ(chip_busy(chip_), c.busy) << c.name;
@@ -266,4 +279,36 @@ TEST_F(ChipTest, SettleCompletesARunningOperation)
 	chip_settle(chip_);
 	EXPECT_FALSE(chip_busy(chip_));
 	EXPECT_EQ(array_[0x11], 0x5A) << "a timed-out erase is dropped";
+}
+
+TEST_F(ChipTest, WindowBytesFollowWhatChangesInTheSelectedSector)
+{
+	show_sector1();
+	window_.assign(sector, 0xEE);  // tells bytes the chip stored from the others
+	ASSERT_TRUE(feed(program_cycles(0x10, 0x00)));
+	reads(0x10, 1);
+	EXPECT_EQ(window_[0x10], 0xEE) << "sector 0 is not shown: nothing changes";
+	ASSERT_TRUE(feed(program_cycles(sector + 0x10, 0x00)));
+	EXPECT_EQ(window_[0x10], 0xEE) << "not before the program completes";
+	reads(sector + 0x10, 1);
+	EXPECT_EQ(window_[0x10], 0x00);
+	EXPECT_EQ(window_[0x11], 0xEE);
+	array_[sector] = 0x12;
+	ASSERT_TRUE(feed(erase_cycles(sector)));
+	reads(sector, 4);
+	EXPECT_EQ(window_, std::vector<u8_t>(sector, 0xFF));
+}
+
+TEST_F(ChipTest, PowerCutLeavesTheChipInReadModeAndTheWindowInStep)
+{
+	show_sector1();
+	rec_.power_cut_in = 6;
+	rec_.power_cut_torn = 1;
+	EXPECT_FALSE(feed(erase_cycles(sector)));
+	EXPECT_FALSE(chip_busy(chip_));
+	EXPECT_EQ(regs_.mode, chip_mode::read);
+	EXPECT_EQ(window_[0], 0xFF) << "the torn half shows";
+	EXPECT_EQ(window_[sector - 1], 0x00);
+	ASSERT_TRUE(feed(program_cycles(sector + 0x9000, 0x00)));
+	EXPECT_TRUE(chip_busy(chip_)) << "the next sequence starts from read mode";
 }

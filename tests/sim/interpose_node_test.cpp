@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "card_fixture.h"
@@ -302,4 +305,52 @@ TEST_F(PassThroughTest, NodesAreMatchedAsExactStrings)
 	errno = 0;
 	EXPECT_EQ(::open("/dev/tvruk0/", O_RDWR), -1);
 	EXPECT_NE(errno, 0);
+}
+
+// flock() on a card descriptor locks the card, as on a real node: per card,
+// not per process or per stand-in descriptor, and gone with its holder.
+TEST_F(NodeTest, FlockLocksTheCardItself)
+{
+	show_cards({{node0, card_}, {node1, make_card("second")}, {"/dev/tvruk_alias", card_}});
+	int a = open_card();
+	int same = ::open("/dev/tvruk_alias", O_RDWR);
+	int other = ::open(node1, O_RDWR);
+	int devnull = ::open("/dev/null", O_RDWR);
+	ASSERT_GE(same, 0);
+	ASSERT_GE(other, 0);
+	ASSERT_GE(devnull, 0);
+	ASSERT_EQ(::flock(a, LOCK_EX | LOCK_NB), 0);
+	errno = 0;
+	EXPECT_EQ(::flock(same, LOCK_EX | LOCK_NB), -1) << "the same card by another node path";
+	EXPECT_EQ(errno, EWOULDBLOCK);
+	EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "another card is independent";
+	EXPECT_EQ(::flock(devnull, LOCK_EX | LOCK_NB), 0) << "the stand-in descriptor is not locked";
+	ASSERT_EQ(::close(a), 0);
+	EXPECT_EQ(::flock(same, LOCK_EX | LOCK_NB), 0) << "closing the holder releases it";
+	ASSERT_EQ(::flock(same, LOCK_UN), 0);
+
+	// A holder killed outright releases it too.
+	int ready[2];
+	ASSERT_EQ(::pipe(ready), 0);
+	pid_t child = ::fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		int fd = ::open(node0, O_RDWR);
+		char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+		(void)!::write(ready[1], &ok, 1);
+		for (;;)
+			::pause();
+	}
+	char ok = 0;
+	ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+	ASSERT_EQ(ok, 'y');
+	EXPECT_EQ(::flock(same, LOCK_EX | LOCK_NB), -1);
+	::kill(child, SIGKILL);
+	::waitpid(child, nullptr, 0);
+	EXPECT_EQ(::flock(same, LOCK_EX | LOCK_NB), 0);
+	::close(ready[0]);
+	::close(ready[1]);
+	::close(same);
+	::close(other);
+	::close(devnull);
 }

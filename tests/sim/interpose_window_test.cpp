@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "card_fixture.h"
@@ -119,19 +120,33 @@ TEST_F(WindowTest, FlashWindowMovesInPlaceOnSelection)
 	::close(fd);
 }
 
-TEST_F(WindowTest, SelectionIsPerDescriptorAndNewMapsShowIt)
+TEST_F(WindowTest, SelectionIsTheCardsForEveryDescriptorAndProcess)
 {
 	fill_flash(3);
 	int a = open_card(), b = open_card();
 	ASSERT_EQ(::ioctl(a, RUK_IOC_SET_FLASH_WINDOW, 0x20000), 0);
-	auto *wa = static_cast<u8_t *>(map_window(a, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN));
-	auto *wb = static_cast<u8_t *>(map_window(b, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN));
+	auto *wa = static_cast<volatile u8_t *>(map_window(a, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN));
+	auto *wb = static_cast<volatile u8_t *>(map_window(b, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN));
 	ASSERT_NE(wa, MAP_FAILED);
 	ASSERT_NE(wb, MAP_FAILED);
 	EXPECT_EQ(wa[0], 3);
-	EXPECT_EQ(wb[0], 1);
-	::munmap(wa, RUK_FLASH_WIN_LEN);
-	::munmap(wb, RUK_FLASH_WIN_LEN);
+	EXPECT_EQ(wb[0], 3) << "one window register per card";
+	ASSERT_EQ(::ioctl(b, RUK_IOC_SET_FLASH_WINDOW, 0x10000), 0);
+	EXPECT_EQ(wa[0], 2);
+	// Another process moves the window under both descriptors.
+	pid_t child = ::fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		int c = open_card();
+		::_exit(::ioctl(c, RUK_IOC_SET_FLASH_WINDOW, 0) == 0 ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(::waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_EQ(wa[100], 1);
+	EXPECT_EQ(wb[RUK_FLASH_WIN_LEN - 1], 1);
+	::munmap(const_cast<u8_t *>(wa), RUK_FLASH_WIN_LEN);
+	::munmap(const_cast<u8_t *>(wb), RUK_FLASH_WIN_LEN);
 	::close(a);
 	::close(b);
 }
