@@ -3,13 +3,17 @@
  * supercap calibration values the card keeps in its NVSRAM, and dumps their
  * block. It maps the NVSRAM window itself and sends no driver request.
  * Values are 32-bit words at byte 4 x index of the window, most significant
- * byte first; only indices 257 to 383 are touched.
+ * byte first; only indices 257 to 383 are touched. A value is stored with
+ * the card's lock held, so two programs storing at once never mix their
+ * bytes; the dump takes no lock.
  */
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include "card_hold.h"
 #include "cmd_dispatch.h"
 #include "ruk_ioctl.h"
 
@@ -83,6 +87,24 @@ static u32_t nvsram_get(const u8_t *nvsram, u32_t offset)
 }
 
 /*
+ * Stores one value with the card held, after the message saying what is
+ * stored; a card another program keeps gets the busy text and -1.
+ */
+__attribute__((format(printf, 3, 4)))
+static int store_value(u32_t offset, u32_t data, const char *fmt, ...)
+{
+	card_hold hold(g_devfd);
+	if (!hold.held)
+		return -1;
+	va_list ap;
+	va_start(ap, fmt);
+	vprintf(fmt, ap);
+	va_end(ap);
+	nvsram_set(g_nvsram, offset, data);
+	return 0;
+}
+
+/*
  * Numbers take the usual base prefixes; text that does not parse reads 0.
  * The range checks see the whole number, so a value beyond 32 bits cannot
  * wrap into range.
@@ -94,36 +116,28 @@ static unsigned long long arg_value(const char *text)
 
 static int nv_rst_vmin(int argc, char **argv)
 {
-	if (argc == 0) {
-		printf("Resetting minimum charging voltage\n");
-		nvsram_set(g_nvsram, NV_VMIN, NV_VMIN_RESET);
-		return 0;
-	}
+	if (argc == 0)
+		return store_value(NV_VMIN, NV_VMIN_RESET, "Resetting minimum charging voltage\n");
 	unsigned long long v = arg_value(argv[0]);
 	if (v < NV_VMIN_LOW || v > NV_VMIN_HIGH) {
 		fprintf(stderr, "Voltage value out of range\n");
 		return -1;
 	}
-	printf("Setting minimum charging voltage to %u mV\n", static_cast<u32_t>(v));
-	nvsram_set(g_nvsram, NV_VMIN, static_cast<u32_t>(v));
-	return 0;
+	u32_t mv = static_cast<u32_t>(v);
+	return store_value(NV_VMIN, mv, "Setting minimum charging voltage to %u mV\n", mv);
 }
 
 static int nv_rst_vtrim(int argc, char **argv)
 {
-	if (argc == 0) {
-		printf("Resetting trim voltage\n");
-		nvsram_set(g_nvsram, NV_VTRIM, 0);
-		return 0;
-	}
+	if (argc == 0)
+		return store_value(NV_VTRIM, 0, "Resetting trim voltage\n");
 	unsigned long long v = arg_value(argv[0]);
 	if (v > NV_VTRIM_MAX) {
 		fprintf(stderr, "Trim voltage is high (<= 75 mV)\n");
 		return -1;
 	}
-	printf("Setting trim voltage to %u mV\n", static_cast<u32_t>(v));
-	nvsram_set(g_nvsram, NV_VTRIM, static_cast<u32_t>(v));
-	return 0;
+	u32_t mv = static_cast<u32_t>(v);
+	return store_value(NV_VTRIM, mv, "Setting trim voltage to %u mV\n", mv);
 }
 
 static int nv_set_cap(int, char **argv)
@@ -133,9 +147,8 @@ static int nv_set_cap(int, char **argv)
 		fprintf(stderr, "Capacitor value too high (<= 80 mV)\n");
 		return -1;
 	}
-	printf("Setting capacitance to %u F\n", static_cast<u32_t>(v));
-	nvsram_set(g_nvsram, NV_CAP, static_cast<u32_t>(v));
-	return 0;
+	u32_t farad = static_cast<u32_t>(v);
+	return store_value(NV_CAP, farad, "Setting capacitance to %u F\n", farad);
 }
 
 /* Index 256 lies outside the accessors' range: its line shows FFFFFFFF. */

@@ -2,15 +2,21 @@
  * rukctl's board-data commands: the board revision, the VPD printouts, and
  * writing a version-2 VPD record converted from older data or programmed
  * from five field=value words. The work is the library's; these handlers
- * pick the call and pass its result on.
+ * hold the card for the whole command (a printout of both records is one
+ * view, a conversion reads and writes), pick the call and pass its result
+ * on. A card another program keeps gets the busy text and -1.
  */
 #include <stdio.h>
 #include <string.h>
+#include "card_hold.h"
 #include "ruklib.h"
 #include "rukctl.h"
 
 int rc_board_id(int, char **)
 {
+	card_hold hold(g_devfd);
+	if (!hold.held)
+		return -1;
 	int major = 0, minor = 0;
 	if (ruk_get_board_id(g_devfd, &major, &minor) != 0) {
 		printf("Unable to determine board ID\n");
@@ -23,6 +29,9 @@ int rc_board_id(int, char **)
 /* Prints the version-2 record; with "old", the version-1 record first. */
 int rc_print_vpd(int argc, char **argv)
 {
+	card_hold hold(g_devfd);
+	if (!hold.held)
+		return -1;
 	if (argc == 1 && strcmp(argv[0], "old") == 0) {
 		ruk_vpd_print(g_devfd);
 		printf("---------------------------------------------------\n");
@@ -33,12 +42,18 @@ int rc_print_vpd(int argc, char **argv)
 
 int rc_convert_vpd(int, char **)
 {
+	card_hold hold(g_devfd);
+	if (!hold.held)
+		return -1;
 	return ruk_convert_vpd(g_devfd);
 }
 
 int rc_prog_vpd(int argc, char **argv)
 {
 	if (argc != 5)
+		return -1;
+	card_hold hold(g_devfd);
+	if (!hold.held)
 		return -1;
 	return ruk_prog_vpd(g_devfd, argc, argv);
 }

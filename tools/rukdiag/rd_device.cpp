@@ -5,12 +5,16 @@
  * injection), forced ECC, register access, the supercap ADC channels and
  * voltage, the driver's DMA pointers, the firmware version, the supercap
  * calibration, the library's device and event reports, and the raw flash
- * image. Every request goes through ruk_ioctl/ruk_ioctl_val.
+ * image. Every request goes through ruk_ioctl/ruk_ioctl_val. The two
+ * reports hold the card's lock for their whole run (the device report reads
+ * the board data from flash, the event report consumes what it shows); a
+ * card another program keeps gets the busy text on standard error.
  */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include "card_hold.h"
 #include "rukdiag.h"
 
 /* A request sent with the integer 0 that reports one success text. */
@@ -290,11 +294,17 @@ static int event_report(int fd, char *buffer, u32_t length)
 
 int ruk_info(int fd)
 {
+	card_hold hold(fd);
+	if (!hold.held)
+		return -1;
 	return print_report(fd, info_report, INFO_REPORT_LEN, "Failed to get the device info");
 }
 
 int dump_event_log(int fd)
 {
+	card_hold hold(fd);
+	if (!hold.held)
+		return -1;
 	return print_report(fd, event_report, EVENT_REPORT_LEN, "Failed to get the event log");
 }
 

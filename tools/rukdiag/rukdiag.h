@@ -3,7 +3,9 @@
  * command families share. A handler gets the open descriptor, and those
  * that take arguments the count and vector from the device path on
  * (element 1 is the command word, 2 onward its arguments). Its result is the
- * exit status. Messages, errors included, go to standard output.
+ * exit status. Messages, errors included, go to standard output; only the
+ * busy text of a command that finds the card held by another program goes
+ * to standard error, as in the other tools.
  */
 #ifndef RUKDIAG_H
 #define RUKDIAG_H

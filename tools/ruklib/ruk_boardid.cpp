@@ -3,7 +3,9 @@
  * the version-2 VPD record, else from the version-1 part number, else from
  * the serial-number prefix; ruk_request_boardid asks the operator. Version-2
  * records are built from scratch (never merged with what flash held) from a
- * version-1 record, from defaults, or from key=value arguments.
+ * version-1 record, from defaults, or from key=value arguments. Each
+ * operation reads and writes under one hold of the card's lock; a card
+ * another program keeps gives -1 with errno ETIME and no message.
  */
 #include <assert.h>
 #include <ctype.h>
@@ -78,6 +80,10 @@ static constexpr sn_rule g_sn_rules[] = {
 
 int ruk_get_board_id(int fd, int *major, int *minor)
 {
+	/* The three sources are read as one view of the board data. */
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	ruk_vpd_t v2;
 	if (ruk_read_vpd_v2(fd, &v2) != 0) {
 		fprintf(stderr, "Failed to read VPD Data!\n");
@@ -205,6 +211,10 @@ int ruk_convert_vpd(int fd)
 {
 	std::unique_ptr<ruk_vpd_t> v2(new (std::nothrow) ruk_vpd_t);
 	if (!v2)
+		return -1;
+	/* From the first read to the write, so the record written matches what was read. */
+	card_lock_guard lock(fd);
+	if (!lock.held())
 		return -1;
 	if (ruk_read_vpd_v2(fd, v2.get()) == 0 && ruk_vpd_v2_is_valid(v2.get()))
 		return 0;
@@ -345,6 +355,9 @@ int ruk_prog_vpd(int fd, int argc, char **argv)
 		fprintf(stderr, "Not enough arguments\n");
 		return -1;
 	}
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	vpd.v_checksum = vpd_v2_calc_checksum(&vpd);
 	vpd_v2_print(&vpd);
 	return ruk_write_vpd_v2(fd, &vpd);

@@ -4,7 +4,9 @@
  * the EEPROM and SSD firmware, handed to the driver. Each has an image
  * operation (an image already in memory, optionally compared with the card's
  * versions) and a file operation (map the file, apply it without device
- * information).
+ * information). An image operation takes the card's lock after its checks
+ * and before its first card request, and keeps it to the end; a card another
+ * program keeps gets the busy message and nothing is sent.
  */
 #include <assert.h>
 #include <stdio.h>
@@ -45,6 +47,12 @@ int flash_image_region_ok(const fw_hdr_t *hdr)
 	return 1;
 }
 
+int update_card_busy(void)
+{
+	fprintf(stderr, "Device is busy. Please try later\n");
+	return -1;
+}
+
 static int check_image(const fw_hdr_t *hdr, size_t len)
 {
 	if (fw_hdr_sanity_check(hdr, len) != 0) {
@@ -77,6 +85,9 @@ int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 		return -1;
 
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return update_card_busy();
 	FW_REC fw_rec[2];
 	if (prepare_fw_rec_for_version(fd, fw_rec) != 0)
 		return -1;
@@ -109,6 +120,9 @@ int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
 	if (info && same_number(g->hdr_ver, info->r_ddr_cfg_ver))
 		return 1;
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return update_card_busy();
 	printf("Updating ddr config to %s\n", g->hdr_ver);
 	return program_payload(fd, file_hdr);
 }
@@ -129,6 +143,9 @@ int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const 
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
 	if (info && same_number(g->hdr_ver, info->r_eeprom_ver))
 		return 1;
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return update_card_busy();
 	printf("Updating eeprom to %s\n", g->hdr_ver);
 	int ret = send_payload(fd, RUK_IOC_EEPROM_UPDATE, file_hdr);
 	if (ret != 0) {
@@ -151,6 +168,9 @@ int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 		if (strcmp(g->hdr_ver, card) == 0)
 			return 1;
 	}
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return update_card_busy();
 	printf("Updating ssd fw to %s\n", g->hdr_ver);
 	int ret = send_payload(fd, RUK_IOC_SSD_FW_UPDATE, file_hdr);
 	if (ret != 0) {

@@ -4,6 +4,8 @@
  * way its event number calls for; optionally the events shown are then
  * consumed. Event names and data formats are one table indexed by the event
  * number; numbers past the table are named by formula and shown in hex.
+ * Consuming holds the card's lock from reading the events to moving the
+ * read pointer, so two programs clearing at once show each event once.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -189,7 +191,7 @@ u32_t print_event(char *buffer, u32_t length, ruk_event_t *event)
 
 using events_ptr = std::unique_ptr<ruk_event_t, decltype(&free)>;
 
-int ruk_print_events(int fd, char *buffer, u32_t length, int clear)
+static int events_report(int fd, char *buffer, u32_t length, int clear)
 {
 	events_ptr events(static_cast<ruk_event_t *>(malloc(RUK_EVENT_BUF_LEN)), &free);
 	if (!events)
@@ -210,4 +212,15 @@ int ruk_print_events(int fd, char *buffer, u32_t length, int clear)
 	if (clear)
 		ruk_clear_events(fd, n);
 	return 0;
+}
+
+int ruk_print_events(int fd, char *buffer, u32_t length, int clear)
+{
+	/* Showing without consuming changes nothing and takes no lock. */
+	if (!clear)
+		return events_report(fd, buffer, length, 0);
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
+	return events_report(fd, buffer, length, 1);
 }

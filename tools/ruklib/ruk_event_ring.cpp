@@ -8,7 +8,8 @@
  * The pointers are read once per call and entries are consumed by count,
  * never by jumping to the write pointer: the firmware appends while the
  * host reads, and whatever it added after the pointers were taken stays
- * unread for the next call.
+ * unread for the next call. Moving the read pointer holds the card's lock,
+ * as does a caller that shows the events it then consumes.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -104,6 +105,9 @@ int ruk_get_events(int fd, ruk_event_t *events, uint32_t max_events, uint32_t *n
 
 int ruk_clear_events(int fd, uint32_t nr_events)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	event_log_t ring;
 	if (read_ring(fd, &ring) != 0)
 		return -1;

@@ -2,9 +2,11 @@
  * The card's parallel NOR flash, reached through the 64 KiB flash window.
  * Reads copy bytes out of the selected sector; erase and program write the
  * chip's command cycles (byte-wide, AMD-compatible command set) into the
- * window and poll its status with the toggle-bit method. Every operation maps
- * the window afresh, selects the sector it needs, and releases the window and
- * any buffer on every path.
+ * window and poll its status with the toggle-bit method. Every operation holds
+ * the card's lock (the window register and the chip are the card's, not the
+ * descriptor's), maps the window afresh, selects the sector it needs, and
+ * releases the lock, the window and any buffer on every path; a card another
+ * program keeps gives -1 with errno ETIME and no message.
  */
 #include <assert.h>
 #include <stdio.h>
@@ -132,6 +134,9 @@ int ruk_pflash_write_byte(char *addr, u32_t offset, char byte, char *written)
 
 ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offset)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	flash_guard fl;
 	if (fl.map(fd, offset) != 0)
 		return -1;
@@ -164,6 +169,9 @@ ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offse
  */
 int ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u32_t count)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	flash_guard fl;
 	if (fl.map(fd, offset) != 0)
 		return -1;
@@ -185,6 +193,9 @@ int ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u3
 
 int ruk_pflash_erase_sector(int fd, off_t offset)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	flash_guard fl;
 	if (fl.map(fd, offset) != 0)
 		return -1;
@@ -211,6 +222,9 @@ int ruk_pflash_erase_sector(int fd, off_t offset)
 
 ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	flash_guard fl;
 	if (fl.map(fd, offset) != 0)
 		return -1;
@@ -237,6 +251,10 @@ ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 
 size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset)
 {
+	/* One hold for every sector: erase, program and verify never interleave. */
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return static_cast<size_t>(-1);
 	std::unique_ptr<char, decltype(&free)> readback(nullptr, &free);
 	{
 		flash_guard fl;
@@ -272,6 +290,9 @@ int ruk_pflash_program_file(int fd, const char *file, off_t offset)
 {
 	mapped_file in;
 	if (in.map(file) != 0)
+		return -1;
+	card_lock_guard lock(fd);
+	if (!lock.held())
 		return -1;
 	size_t ret = ruk_pflash_program(fd, static_cast<const char *>(in.data),
 					static_cast<size_t>(in.size), offset);

@@ -5,6 +5,11 @@
  * other. A copy is written so that it only becomes valid once complete: its
  * start flag is cleared before the erase (a torn erase cannot leave a valid
  * looking copy), and its end flag is programmed last.
+ *
+ * Every step that reads or writes several places holds the card's lock
+ * across all of them, so no other program reads a record half rewritten or
+ * moves the flash window in between. An update holds it from its first card
+ * access to its last.
  */
 #include <assert.h>
 #include <stdio.h>
@@ -33,6 +38,9 @@ int check_fw_rec(const FW_REC *fw)
 int get_fw_rec_state(int fd, FW_REC *fw_rec, int rec_cnt)
 {
 	assert(rec_cnt == 2);
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return FW_REC_0_READ_ERR;
 	if (read_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF) != 0) {
 		fprintf(stderr, "read fw rec 0 wrong\n");
 		return FW_REC_0_READ_ERR;
@@ -64,6 +72,10 @@ static int program_fw_rec(int fd, const FW_REC *fw, u32_t start)
 	constexpr u32_t end_off = offsetof(FW_REC, rec_end_flag);
 	constexpr u32_t end_len = sizeof(fw->rec_end_flag);
 	constexpr u32_t tail_off = end_off + end_len;
+
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 
 	if (ruk_pflash_write_at(fd, start, 0, cleared, sizeof(cleared)) != 0 ||
 	    ruk_pflash_erase_sector(fd, start) != 0 ||
@@ -138,6 +150,9 @@ void switch_fw_entry(FW_REC *fw_rec, int cnt)
 int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed)
 {
 	*failed = 1;
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	int ret = update_fw_rec(fd, &fw_rec[1], FW_REC_COPY1_OFF);
 	if (ret != 0)
 		return ret;
@@ -153,6 +168,10 @@ int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, i
 	int fw_ent_id = get_free_fw_ent_id(&fw_rec[0]);
 	u32_t write_addr = get_free_fw_addr(&fw_rec[0]);
 	if (write_addr == 0)
+		return -1;
+	/* The slot and the records that point at it change as one. */
+	card_lock_guard lock(fd);
+	if (!lock.held())
 		return -1;
 
 	size_t ret = ruk_pflash_program(fd, reinterpret_cast<const char *>(payload), size, write_addr);
@@ -219,6 +238,9 @@ int repair_fw_rec(int fd, FW_REC *fw_rec, int state)
  */
 int prepare_fw_rec_for_version(int fd, FW_REC *fw_rec)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	int state = get_fw_rec_state(fd, fw_rec, 2);
 	if (state == FW_REC_BOTH_INVALID)
 		return 0;
@@ -263,6 +285,9 @@ int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_
 		       info->r_fw_ver);
 	}
 
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return update_card_busy();
 	FW_REC fw_rec[2];
 	int state = get_fw_rec_state(fd, fw_rec, 2);
 	int ret = repair_fw_rec(fd, fw_rec, state);

@@ -5,7 +5,9 @@
  * whenever the card's data is not valid, also the supercap voltages, the
  * alert temperature and the statistics of the last backup. Status bytes and
  * the health indicator are shown through tables that give a placeholder for
- * a value they do not hold.
+ * a value they do not hold. Only the board revision reads flash, so only
+ * that read holds the card's lock; a card another program keeps fails the
+ * report with ETIME rather than showing revision 0.0.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -225,7 +227,12 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose)
 	}
 
 	int board_major = 0, board_minor = 0;
-	ruk_get_board_id(fd, &board_major, &board_minor);  /* 0.0 when unknown */
+	{
+		card_lock_guard lock(fd);
+		if (!lock.held())
+			return -1;
+		ruk_get_board_id(fd, &board_major, &board_minor);  /* 0.0 when unknown */
+	}
 
 	ruk_info_t info;
 	memset(&info, 0, sizeof(info));

@@ -4,6 +4,9 @@
  * package supports this board, apply the five images in the package's order
  * (each skipped when the card already has its version) and record the
  * package version. Running the same package again applies what is missing.
+ * The card's lock is taken once the operator has confirmed, not while the
+ * question waits, and held to the end, so nothing another program does lands
+ * between two images.
  */
 #include <stdio.h>
 #include <string.h>
@@ -149,6 +152,9 @@ int ruk_update_package(int fd, char *filename, int force)
 		return -1;
 	if (ruk_pkg_verify_interruptible(pkg, len, force) != 0)
 		return -1;
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return update_card_busy();
 
 	ruk_info_t info;
 	bool have_info = ruk_get_info(fd, &info) == 0;

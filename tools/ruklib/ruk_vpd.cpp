@@ -2,7 +2,9 @@
  * Vital product data in flash: the version-1 record (read only), the
  * version-2 record (read and written whole) and the serial-number area;
  * their validity rules, checksums and printouts. Text fields are printed only
- * up to their used width, whether or not a NUL comes earlier.
+ * up to their used width, whether or not a NUL comes earlier. Each card
+ * access holds the card's lock; a card another program keeps gives -1 with
+ * errno ETIME before anything is printed.
  */
 #include <ctype.h>
 #include <stdio.h>
@@ -15,6 +17,9 @@ static constexpr size_t VPD_V2_LEN = sizeof(ruk_vpd_t);
 
 int ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	ssize_t ret = ruk_pflash_read(fd, reinterpret_cast<char *>(vpd), VPD_V1_LEN,
 				      RUK_VPD_V1_FLASH_OFF);
 	if (ret != static_cast<ssize_t>(VPD_V1_LEN)) {
@@ -26,6 +31,9 @@ int ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
 
 int ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	ssize_t ret = ruk_pflash_read(fd, reinterpret_cast<char *>(vpd), VPD_V2_LEN,
 				      RUK_VPD_V2_FLASH_OFF);
 	if (ret != static_cast<ssize_t>(VPD_V2_LEN)) {
@@ -37,6 +45,9 @@ int ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
 
 int ruk_write_vpd_v2(int fd, ruk_vpd_t *vpd)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	if (ruk_pflash_program(fd, reinterpret_cast<const char *>(vpd), VPD_V2_LEN,
 			       RUK_VPD_V2_FLASH_OFF) != 0) {
 		printf("Unable to write vpd information.\n");
@@ -49,6 +60,9 @@ int ruk_write_vpd_v2(int fd, ruk_vpd_t *vpd)
 int ruk_read_serial_number_raw(int fd, char *serial_num)
 {
 	memset(serial_num, 0, RUK_SERIAL_AREA_LEN);
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	if (ruk_pflash_read(fd, serial_num, RUK_SERIAL_AREA_LEN, RUK_SERIAL_FLASH_OFF) !=
 	    static_cast<ssize_t>(RUK_SERIAL_AREA_LEN))
 		return -1;
@@ -68,6 +82,9 @@ void ruk_filter_serial_number(char *serial_num)
 
 int ruk_read_serial_number(int fd, char *serial_num)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	if (ruk_read_serial_number_raw(fd, serial_num) != 0)
 		return -1;
 	ruk_filter_serial_number(serial_num);
@@ -197,6 +214,9 @@ void vpd_v2_print(ruk_vpd_t *vpd)
 
 int ruk_vpd_print(int fd)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	pelmora_vpd_t vpd;
 	if (ruk_read_vpd(fd, &vpd) != 0)
 		return -1;
@@ -206,6 +226,9 @@ int ruk_vpd_print(int fd)
 
 int ruk_vpd_v2_print(int fd)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	ruk_vpd_t vpd;
 	if (ruk_read_vpd_v2(fd, &vpd) != 0)
 		return -1;

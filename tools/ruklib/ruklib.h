@@ -27,6 +27,20 @@ void ruk_unmap_window(void *window, u32_t length);
 u32_t ruk_reg_read32(const void *reg_window, u32_t offset);
 void pcie_memcpy(u8_t *dst, u8_t *src, u32_t size);
 
+/*
+ * The card's lock, held by whatever uses the flash window or consumes
+ * events, so that two programs never interleave on one card. Locks nest per
+ * descriptor number; only the outermost unlock releases, so release every
+ * hold before closing the descriptor (closing releases the card, but not
+ * the count). ruk_lock_card waits up to RUK_LOCK_WAIT_MS for a card another
+ * program holds, then gives -1 with errno ETIME (busy); any other failure
+ * gives -1 with flock's errno, or ENOLCK when too many descriptors are held
+ * at once. Neither prints anything.
+ */
+#define RUK_LOCK_WAIT_MS 5000
+int ruk_lock_card(int fd);
+void ruk_unlock_card(int fd);
+
 /* Device queries and controls. */
 int ruk_get_dev_count(int fd, uint32_t *count);
 int ruk_wait_on_alerts(int fd, uint32_t *dev_map, uint32_t *alert_cause, uint32_t msec);

@@ -1,7 +1,7 @@
 /*
  * Library-internal helpers: window byte access, the flash chip's command
- * set, and scoped guards so every return path releases the window or input
- * file mapping it took.
+ * set, and scoped guards so every return path releases the window, the
+ * card's lock or the input file mapping it took.
  */
 #ifndef RUKLIB_PRIV_H
 #define RUKLIB_PRIV_H
@@ -29,6 +29,28 @@ struct window_guard {
 	bool ok() const { return addr != MAP_FAILED; }
 	u8_t *bytes() const { return static_cast<u8_t *>(addr); }
 };
+
+/*
+ * The card's lock for one operation, released on every return path; inside
+ * an outer hold of the same descriptor it is a no-op that always holds.
+ */
+struct card_lock_guard {
+	int fd;
+	bool locked;
+
+	explicit card_lock_guard(int devfd) : fd(devfd), locked(ruk_lock_card(devfd) == 0) {}
+	card_lock_guard(const card_lock_guard &) = delete;
+	card_lock_guard &operator=(const card_lock_guard &) = delete;
+	~card_lock_guard()
+	{
+		if (locked)
+			ruk_unlock_card(fd);
+	}
+	bool held() const { return locked; }
+};
+
+/* What an update prints when another program keeps the card. */
+int update_card_busy(void);
 
 /* Flash window byte access; nothing else dereferences a window pointer. */
 u8_t flash_rd(const char *addr);
