@@ -1,7 +1,8 @@
 /*
  * A command's hold on the card's lock, shared by the programs (rukctl,
  * rukdiag, ruknvrst) for the commands that must be alone on the card for
- * their whole run: the library's own holds inside them then nest. When
+ * their whole run: board data, consuming logs, raw updates, resets and
+ * calibration stores. The library's own holds inside them then nest. When
  * another program keeps the card past the library's wait, the busy text is
  * written on standard error and the command gives up. Header-only, like
  * cmd_dispatch.h.
@@ -16,8 +17,11 @@
 struct card_hold {
 	int fd;
 	bool held;
+	bool locked;
 
-	explicit card_hold(int devfd) : fd(devfd), held(ruk_lock_card(devfd) == 0)
+	/* With wanted false nothing is locked and the hold counts as had. */
+	explicit card_hold(int devfd, bool wanted = true)
+		: fd(devfd), held(!wanted || ruk_lock_card(devfd) == 0), locked(wanted && held)
 	{
 		if (held)
 			return;
@@ -31,7 +35,7 @@ struct card_hold {
 	card_hold &operator=(const card_hold &) = delete;
 	~card_hold()
 	{
-		if (held)
+		if (locked)
 			ruk_unlock_card(fd);
 	}
 };

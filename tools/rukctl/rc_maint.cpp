@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <memory>
+#include "card_hold.h"
 #include "ruklib.h"
 #include "rukctl.h"
 
@@ -24,8 +25,15 @@ int rc_ping(int, char **)
 	return 0;
 }
 
+/*
+ * A restarting firmware reads its record and slot from flash, so a reset
+ * waits for a program that is writing them (an update) to finish.
+ */
 int rc_reset(int, char **)
 {
+	card_hold hold(g_devfd);
+	if (!hold.held)
+		return -1;
 	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_FW_RESET, 0);
 	if (ret != 0) {
 		fprintf(stderr, "Resetting device failed: %d\n", ret);
@@ -38,6 +46,9 @@ int rc_reset(int, char **)
 
 int rc_hardreset(int, char **)
 {
+	card_hold hold(g_devfd);
+	if (!hold.held)
+		return -1;
 	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_HARD_RESET, 0);
 	if (ret != 0) {
 		fprintf(stderr, "Hard resetting failed: %d\n", ret);

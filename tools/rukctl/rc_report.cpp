@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <strings.h>
 #include <memory>
+#include "card_hold.h"
 #include "ruklib.h"
 #include "rukctl.h"
 
@@ -93,6 +94,13 @@ int rc_thermal_log(int argc, char **argv)
 {
 	int clear = 0;
 	if (clear_flag(argc, argv, &clear) != 0)
+		return -1;
+	/*
+	 * Records are consumed by count: two programs clearing at once would
+	 * both show the same records and drop the next ones unseen.
+	 */
+	card_hold hold(g_devfd, clear != 0);
+	if (!hold.held)
 		return -1;
 	/* The thermal log reports its failure in these words whatever errno says. */
 	return run_report(LOG_REPORT_LEN, ruk_print_thermal_log, clear,

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
+#include "card_hold.h"
 #include "ruklib.h"
 #include "rukctl.h"
 
@@ -155,6 +156,9 @@ int rc_ssd_update_raw(int, char **argv)
 	}
 	if (f.map_file("Failed to mmap ssd firmware file\n") != 0)
 		return -1;
+	card_hold hold(g_devfd);  /* an update is alone on the card */
+	if (!hold.held)
+		return -1;
 	int ret = send_file(RUK_IOC_SSD_FW_UPDATE, f);
 	if (ret != 0) {
 		fprintf(stderr, "Update SSD FW ioctl failed: %d\n", ret);
@@ -175,6 +179,9 @@ int rc_update_eeprom_raw(int, char **argv)
 		return -1;
 	}
 	if (f.map_file("Failed to mmap eeprom file\n") != 0)
+		return -1;
+	card_hold hold(g_devfd);  /* an update is alone on the card */
+	if (!hold.held)
 		return -1;
 	int ret = send_file(RUK_IOC_EEPROM_UPDATE, f);
 	if (ret != 0)

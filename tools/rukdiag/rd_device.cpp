@@ -22,23 +22,29 @@ struct plain_request_t {
 	unsigned long code;
 	const char *confirm;  /* words for the confirmation hook, or nullptr */
 	const char *done;
+	bool alone;  /* holds the card's lock, after the confirmation */
 };
 
 static constexpr plain_request_t g_backup = {RUK_IOC_BACKUP, "DRAM backup",
-					     "RUK Backup successful"};
+					     "RUK Backup successful", false};
 static constexpr plain_request_t g_format = {RUK_IOC_SSD_FORMAT, "DOM format",
-					     "RUK SSD format successful"};
+					     "RUK SSD format successful", false};
 static constexpr plain_request_t g_restore = {RUK_IOC_RESTORE, "DRAM restore",
-					      "RUK Restore successful"};
+					      "RUK Restore successful", false};
+/* A restarting firmware reads its record and slot from flash: not mid-update. */
 static constexpr plain_request_t g_reset = {RUK_IOC_FW_RESET, "Reset Firmware",
-					    "Firmware Reset successful"};
-static constexpr plain_request_t g_trim = {RUK_IOC_SSD_TRIM, nullptr, "RUK SSD Trimmed"};
+					    "Firmware Reset successful", true};
+static constexpr plain_request_t g_trim = {RUK_IOC_SSD_TRIM, nullptr, "RUK SSD Trimmed",
+					   false};
 static constexpr plain_request_t g_clear = {RUK_IOC_CLEAR_ERROR, nullptr,
-					    "Backup statistics record cleared"};
+					    "Backup statistics record cleared", false};
 
 static int run_plain(int fd, const plain_request_t &req)
 {
 	if (req.confirm && get_confirmation(req.confirm) != 0)
+		return -1;
+	card_hold hold(fd, req.alone);
+	if (!hold.held)
 		return -1;
 	int ret = ruk_ioctl_val(fd, req.code, 0);
 	if (ret != 0)

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ata_text.h"
+#include "card_hold.h"
 #include "rukdiag.h"
 
 /* Longest text field shown (the model number, 40 characters) and its NUL fit. */
@@ -94,6 +95,9 @@ int ssd_updatefw(int fd, int argc, char **argv)
 		return -1;
 	}
 
+	card_hold hold(fd);  /* an update is alone on the card */
+	if (!hold.held)
+		return -1;
 	file_info_t info;
 	memset(&info, 0, sizeof(info));
 	info.file_buf = static_cast<u8_t *>(file.map);
