@@ -29,6 +29,30 @@ applied.
   Firmware update successful!
   Updating ssd fw to SF3.2.0
   [5]
+
+Run again before the reset that starts the new firmware (as when an
+interrupted update is run again), the firmware already written and waiting
+for the reset counts as current: it is not written into another slot, and
+the record keeps the running firmware as entry 1, the one to fall back to.
+The images the card reports only after a reset are applied again.
+
+  $ fwver() { od -An -c -N 12 -j $(($1)) card/flash.bin; }
+  $ rec 0x300004 4; rec 0x300084 4
+   00 00 2a 00
+   00 00 22 00
+  $ rukctl /dev/tvruk0 update pkg=new.pkg
+  updating package: new.pkg
+  Updating ddr config to 8
+  Updating eeprom to 4
+  Updating ssd fw to SF3.2.0
+  [3]
+  $ rec 0x300004 4; rec 0x300084 4
+   00 00 2a 00
+   00 00 22 00
+  $ fwver 0x300014; fwver 0x300094
+     R   U   K   -   F   W       2   .   5   .   0
+     R   U   K   -   F   W       2   .   4   .   1
+  $ cmp <(rec 0x300000 392) <(rec 0x310000 392)
   $ rukctl /dev/tvruk0 reset
   Firmware Reset successful
   $ rukctl /dev/tvruk0 info | tr ',' '\n' | grep -E '"(firmware|ssdFirmware|eepromRevision|ddrConfigurationRevision)"'

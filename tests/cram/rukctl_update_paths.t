@@ -336,8 +336,9 @@ checks bit 0 of byte 1.
   [255]
   $ cmp card/flash.bin before.bin
 
-An image of type 7 in position 3: images 0 to 2 are applied, then the update
-stops with -1 and the package version stays as it was.
+An image of type 7 in position 3: the whole package is checked before
+anything is written, so the update stops with -1 and the card, package
+version included, stays as it was.
 
   $ rm -rf card && ruksim create card > /dev/null
   $ printf 'BOOT-2' > boot.bin
@@ -349,23 +350,11 @@ stops with -1 and the package version stays as it was.
   $ od -An -c -N 16 -j $((0x300000 + 328)) card/flash.bin
      R   U   K   -   P   K   G       2   .   4   .   1  \0  \0  \0
   $ cp card/flash.bin before.bin
+  $ cp card/eeprom.bin eeprom-before.bin
   $ rukctl /dev/tvruk0 update pkg=t7.pkg < /dev/null
   updating package: t7.pkg
-  Updating bootloader to RUK-BOOT 2.0.0
-  Updating ddr config to v7
-  Updating eeprom to 5
   Invalid image type 7
   Update failed, Cannot continue.
   [255]
-  $ od -An -c -N 16 -j $((0x300000 + 328)) card/flash.bin
-     R   U   K   -   P   K   G       2   .   4   .   1  \0  \0  \0
-  $ cmp <(rec 0x300148 64) <(od -An -tx1 -v -j $((0x300148)) -N 64 before.bin)
-  $ cmp <(rec 0x310148 64) <(od -An -tx1 -v -j $((0x310148)) -N 64 before.bin)
-  $ od -An -c -N 14 -j $((0x300108)) card/flash.bin
-     R   U   K   -   B   O   O   T       2   .   0   .   0
-  $ od -An -c -N 6 card/flash.bin
-     B   O   O   T   -   2
-  $ od -An -c -N 5 -j $((0x200000)) card/flash.bin
-     D   D   R   -   V
-  $ od -An -c -N 11 card/eeprom.bin
-     R   U   K   E 005   e   e   p   r   o   m
+  $ cmp card/flash.bin before.bin
+  $ cmp card/eeprom.bin eeprom-before.bin

@@ -1,7 +1,8 @@
 /*
- * Fuzz target: the package and image checks over arbitrary file contents.
- * The input stands for a whole mapped file; every check is given the mapped
- * length and must never read past it, whatever the header claims.
+ * Fuzz target: the package and image checks over arbitrary file contents,
+ * the whole-package check included. The input stands for a whole mapped
+ * file; every check is given the mapped length and must never read past it,
+ * whatever the header claims.
  */
 #include <stdint.h>
 #include <stdio.h>
@@ -19,12 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	std::vector<uint8_t> exact(file, file + size);
 
 	const auto *img = reinterpret_cast<const fw_hdr_t *>(exact.data());
-	if (fw_hdr_sanity_check(img, size) == 0)
+	if (fw_hdr_sanity_check(img, size) == 0) {
 		(void)fw_hdr_tostr(static_cast<int>(img->hdr_gen.hdr_type));
+		(void)flash_image_region_ok(img);
+		(void)eeprom_image_fits(img);
+		(void)fw_image_fits_slot(img);
+	}
 
 	const auto *pkg = reinterpret_cast<const pkg_hdr_t *>(exact.data());
 	if (pkg_hdr_sanity_check(pkg, size) != 0)
 		return 0;
+	bool must_not_interrupt = false;
+	(void)pkg_check_whole(pkg, size, &must_not_interrupt);
 	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++) {
 		const fw_hdr_t *h = pkg_get_image(pkg, i);
 		if (fw_hdr_sanity_check(h, pkg_image_room(pkg, i, size)) != 0)

@@ -102,10 +102,13 @@ struct raw_file {
 		if (fd >= 0)
 			close(fd);
 	}
-	/* Opens and sizes the file; 0, or -1 after its message. */
+	/*
+	 * Opens and sizes the file; 0, or -1 after its message. Only a regular
+	 * file is taken, and the open does not wait for a FIFO's writer.
+	 */
 	int open_file(const char *name)
 	{
-		fd = open(name, O_RDONLY);
+		fd = open(name, O_RDONLY | O_NONBLOCK);
 		if (fd < 0) {
 			fprintf(stderr, "Failed to open file %s\n", name);
 			perror("open");
@@ -115,6 +118,10 @@ struct raw_file {
 		if (fstat(fd, &st) != 0) {
 			fprintf(stderr, "Failed to fstat file %s\n", name);
 			perror("fstat");
+			return -1;
+		}
+		if (!S_ISREG(st.st_mode)) {
+			fprintf(stderr, "%s is not a regular file\n", name);
 			return -1;
 		}
 		size = static_cast<size_t>(st.st_size);

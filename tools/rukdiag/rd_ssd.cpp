@@ -67,7 +67,7 @@ int ssd_updatefw(int fd, int argc, char **argv)
 	}
 	const char *name = argv[2];
 	fw_file_guard file;
-	file.fd = open(name, O_RDONLY);
+	file.fd = open(name, O_RDONLY | O_NONBLOCK);  /* a FIFO is refused, not waited for */
 	if (file.fd < 0) {
 		printf("Failed to open file %s\n", name);
 		perror("open");
@@ -77,6 +77,10 @@ int ssd_updatefw(int fd, int argc, char **argv)
 	if (fstat(file.fd, &st) != 0) {
 		printf("Failed to fstat file %s\n", name);
 		perror("fstat");
+		return -1;
+	}
+	if (!S_ISREG(st.st_mode)) {
+		printf("%s is not a regular file\n", name);
 		return -1;
 	}
 	/*

@@ -15,38 +15,6 @@
 #include "ruklib.h"
 #include "ruklib_priv.h"
 
-/* Flash that component images must never reach: firmware slots and records,
- * and the VPD and serial-number sectors. */
-struct flash_region {
-	u32_t first;
-	u32_t end;  /* exclusive */
-};
-static constexpr flash_region g_reserved[] = {
-	{FW_SLOT0_OFF, FW_REC_COPY1_OFF + RUK_FLASH_SECTOR_SIZE},
-	{RUK_VPD_V2_FLASH_OFF, RUK_SERIAL_FLASH_OFF + RUK_FLASH_SECTOR_SIZE},
-};
-
-/*
- * Programming erases whole sectors from the load address on, so the region
- * an image takes is its payload rounded up to the sector.
- */
-int flash_image_region_ok(const fw_hdr_t *hdr)
-{
-	u64_t first = hdr->hdr_gen.hdr_ld_addr;
-	u64_t size = hdr->hdr_gen.hdr_size;
-	u64_t end = first + (size + RUK_FLASH_SECTOR_SIZE - 1) / RUK_FLASH_SECTOR_SIZE *
-				    RUK_FLASH_SECTOR_SIZE;
-	for (const flash_region &r : g_reserved) {
-		if (size != 0 && first < r.end && end > r.first) {
-			fprintf(stderr, "Image at flash offset 0x%X (%u bytes) would overwrite "
-					"firmware or VPD sectors\n",
-				hdr->hdr_gen.hdr_ld_addr, hdr->hdr_gen.hdr_size);
-			return 0;
-		}
-	}
-	return 1;
-}
-
 int update_card_busy(void)
 {
 	fprintf(stderr, "Device is busy. Please try later\n");
@@ -140,6 +108,8 @@ int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const 
 {
 	if (check_image(file_hdr, len) != 0)
 		return -1;
+	if (!eeprom_image_fits(file_hdr))
+		return -1;
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
 	if (info && same_number(g->hdr_ver, info->r_eeprom_ver))
 		return 1;
@@ -181,32 +151,49 @@ int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 	return 0;
 }
 
+int image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type)
+{
+	if (check_image(hdr, len) != 0)
+		return -1;
+	if (hdr->hdr_gen.hdr_type != type) {
+		fprintf(stderr, "Not a %s image (image type: %s)\n", fw_hdr_tostr(static_cast<int>(type)),
+			fw_hdr_tostr(static_cast<int>(hdr->hdr_gen.hdr_type)));
+		return 0;
+	}
+	return 1;
+}
+
 typedef int (*image_op_t)(int fd, const fw_hdr_t *hdr, size_t len, const ruk_info_t *info);
 
-static int update_from_file(int fd, const char *filename, image_op_t op)
+/* A file names one component: an image of another kind is refused whole. */
+static int update_from_file(int fd, const char *filename, u32_t type, image_op_t op)
 {
 	mapped_file img;
 	if (img.map(filename) != 0)
 		return -1;
-	return op(fd, static_cast<const fw_hdr_t *>(img.data), static_cast<size_t>(img.size), nullptr);
+	const fw_hdr_t *hdr = static_cast<const fw_hdr_t *>(img.data);
+	size_t len = static_cast<size_t>(img.size);
+	if (image_type_is(hdr, len, type) != 1)
+		return -1;
+	return op(fd, hdr, len, nullptr);
 }
 
 int ruk_update_uboot(int fd, char *filename, int)
 {
-	return update_from_file(fd, filename, ruk_update_uboot_image);
+	return update_from_file(fd, filename, FTYPE_BOOTLOADER, ruk_update_uboot_image);
 }
 
 int ruk_update_ddr_cfg(int fd, char *filename, int)
 {
-	return update_from_file(fd, filename, ruk_update_ddr_cfg_image);
+	return update_from_file(fd, filename, FTYPE_DDR_CONFIG, ruk_update_ddr_cfg_image);
 }
 
 int ruk_update_eeprom(int fd, char *filename, int)
 {
-	return update_from_file(fd, filename, ruk_update_eeprom_image);
+	return update_from_file(fd, filename, FTYPE_EEPROM, ruk_update_eeprom_image);
 }
 
 int ruk_update_ssdfw(int fd, char *filename, int)
 {
-	return update_from_file(fd, filename, ruk_update_ssdfw_image);
+	return update_from_file(fd, filename, FTYPE_SSD_FW, ruk_update_ssdfw_image);
 }

@@ -19,11 +19,6 @@
 
 static constexpr u32_t fw_addr[] = {FW_SLOT0_OFF, FW_SLOT1_OFF, FW_SLOT2_OFF};
 
-/* Firmware slots are at least this long; a payload must fit any of them. */
-static constexpr u32_t FW_SLOT_MIN_ROOM = FW_SLOT1_OFF - FW_SLOT0_OFF;
-static_assert(FW_SLOT2_OFF - FW_SLOT1_OFF >= FW_SLOT_MIN_ROOM, "slot 1 room");
-static_assert(FW_REC_COPY0_OFF - FW_SLOT2_OFF >= FW_SLOT_MIN_ROOM, "slot 2 room");
-
 int read_fw_rec(int fd, FW_REC *fw, u32_t start)
 {
 	ssize_t n = ruk_pflash_read(fd, reinterpret_cast<char *>(fw), sizeof(*fw), start);
@@ -255,16 +250,18 @@ int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver
 	return write_fw_rec_copies(fd, fw_rec, failed);
 }
 
-/* A firmware payload must fit whichever slot the rotation picks. */
-int fw_image_fits_slot(const fw_hdr_t *hdr)
+bool fw_waiting_for_reset(int fd, const fw_hdr_t *hdr)
 {
-	if (hdr->hdr_gen.hdr_size > FW_SLOT_MIN_ROOM) {
-		fprintf(stderr, "Firmware image of %u bytes does not fit a firmware slot (%u bytes)\n",
-			hdr->hdr_gen.hdr_size, FW_SLOT_MIN_ROOM);
-		return 0;
-	}
-	return 1;
+	FW_REC rec;
+	if (read_fw_rec(fd, &rec, FW_REC_COPY0_OFF) != 0 || check_fw_rec(&rec) != 0)
+		return false;
+	const FW_ENT *e = &rec.rec_fw_ent[0];
+	const fw_hdr_gen_t *g = &hdr->hdr_gen;
+	return !ent_free(e) && strncmp(e->fw_ver, g->hdr_ver, FW_VER_LEN) == 0 &&
+	       e->fw_size == g->hdr_size && e->fw_chksum == g->hdr_chksum &&
+	       e->fw_load_addr == g->hdr_ld_addr;
 }
+
 
 int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
@@ -306,6 +303,13 @@ int ruk_update_firmware(int fd, char *filename, int)
 	mapped_file img;
 	if (img.map(filename) != 0)
 		return -1;
-	return ruk_update_fw_image(fd, static_cast<const fw_hdr_t *>(img.data),
-				   static_cast<size_t>(img.size), nullptr);
+	const fw_hdr_t *hdr = static_cast<const fw_hdr_t *>(img.data);
+	size_t len = static_cast<size_t>(img.size);
+	/* An image of another component would be written into a firmware slot. */
+	int is_fw = image_type_is(hdr, len, FTYPE_FIRMWARE);
+	if (is_fw == 0)
+		printf("Firmware update failed!\n");
+	if (is_fw != 1)
+		return -1;
+	return ruk_update_fw_image(fd, hdr, len, nullptr);
 }

@@ -1,6 +1,9 @@
 /*
  * Input files (images, packages, raw component files) are mapped read-only
- * and private for the length of one operation.
+ * and private for the length of one operation. Only regular files are
+ * taken: a FIFO or a device would make the update wait for input without
+ * end, or map something that is not a file's bytes. The open does not wait
+ * for a FIFO's writer, so such a file is refused at once.
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +17,7 @@
 
 int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 {
-	int fd = open(file, O_RDONLY);
+	int fd = open(file, O_RDONLY | O_NONBLOCK);
 	if (fd < 0) {
 		fprintf(stderr, "can't open input file %s, %d\n", file, fd);
 		perror("can't open input file");
@@ -23,6 +26,11 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 	struct stat st;
 	if (fstat(fd, &st) != 0) {
 		perror("fstat error");
+		close(fd);
+		return -1;
+	}
+	if (!S_ISREG(st.st_mode)) {
+		fprintf(stderr, "%s is not a regular file\n", file);
 		close(fd);
 		return -1;
 	}

@@ -13,33 +13,11 @@
 #include "ruklib.h"
 #include "ruklib_priv.h"
 
-/* Checks every image and notes whether one must not be interrupted. */
-static int check_images(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt)
-{
-	*must_not_interrupt = false;
-	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++) {
-		const fw_hdr_t *img = pkg_get_image(pkg, i);
-		if (fw_hdr_sanity_check(img, pkg_image_room(pkg, i, len)) != 0) {
-			fprintf(stderr, "Error in checking package checksum\n");
-			return -1;
-		}
-		/* Images that could overwrite slots, records or VPD are refused now. */
-		u32_t type = img->hdr_gen.hdr_type;
-		if (((type == FTYPE_BOOTLOADER || type == FTYPE_DDR_CONFIG) &&
-		     !flash_image_region_ok(img)) ||
-		    (type == FTYPE_FIRMWARE && !fw_image_fits_slot(img)))
-			return -1;
-		if (img->hdr_gen.hdr_interruptible == 0)
-			*must_not_interrupt = true;
-	}
-	return 0;
-}
-
 /* At the end of input there is no answer: that stops the update, as 'n'. */
 int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 {
 	bool must_not_interrupt = false;
-	if (check_images(pkg, len, &must_not_interrupt) != 0)
+	if (pkg_check_whole(pkg, len, &must_not_interrupt) != 0)
 		return -1;
 	if (!must_not_interrupt || force)
 		return 0;
@@ -127,6 +105,14 @@ static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_
 		}
 		return ruk_update_eeprom_image(fd, img, room, info);
 	case FTYPE_FIRMWARE:
+		/*
+		 * Written by an earlier run and waiting for its reset: writing it
+		 * again would take the next slot and push the running firmware,
+		 * the one known to work, out of the record.
+		 */
+		if (info && strncmp(img->hdr_gen.hdr_ver, info->r_fw_ver, FW_VER_LEN) != 0 &&
+		    fw_waiting_for_reset(fd, img))
+			return 1;
 		return ruk_update_fw_image(fd, img, room, info);
 	case FTYPE_SSD_FW:
 		if (!info) {

@@ -59,6 +59,12 @@ void flash_memcpy(u8_t *dst, u8_t *src, u32_t size);
 
 /* Erase unit and window selection unit of the parallel flash. */
 #define RUK_FLASH_SECTOR_SIZE 65536u
+/*
+ * Size of the card's NOR flash: 8 MiB, the smallest chip that holds the
+ * flash map (the serial-number area ends at 0x700000). Component images
+ * must end inside it.
+ */
+#define RUK_FLASH_SIZE 0x800000u
 
 /* Command set of the byte-wide NOR flash chip. */
 enum {
@@ -166,7 +172,35 @@ int prepare_fw_rec_for_version(int fd, FW_REC *fw_rec);
 int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed);
 int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver, int *failed);
 int fw_image_fits_slot(const fw_hdr_t *hdr);
+/*
+ * Whether the firmware record's newest entry (copy 0, valid) already names
+ * this image: written by an earlier run, waiting for the reset that starts
+ * it. Reads flash; prints only what a failed flash read prints.
+ */
+bool fw_waiting_for_reset(int fd, const fw_hdr_t *hdr);
+/*
+ * Whether a boot loader or DDR configuration image may be programmed where
+ * it says: from the start of a sector, inside the flash, clear of the
+ * firmware slots, the records and the VPD and serial-number sectors. 1 or
+ * 0 after a message on standard error.
+ */
 int flash_image_region_ok(const fw_hdr_t *hdr);
+/*
+ * Whether a file given for one component holds a sound image of that type:
+ * 1; -1 after the header check's messages; 0 after "Not a ... image".
+ */
+int image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type);
+/* Whether an EEPROM image fits the EEPROM; 1, or 0 after a message. */
+int eeprom_image_fits(const fw_hdr_t *hdr);
+/* The flash bytes [first, end) an image of a flash component takes. */
+void flash_image_region(const fw_hdr_t *hdr, u64_t *first, u64_t *end);
+/*
+ * The whole package checked before anything is written: every image's
+ * header, type, size and region, image list entries that overlap, more
+ * than one firmware image. 0, or -1 after the messages; *must_not_interrupt
+ * tells whether an image asks not to be interrupted.
+ */
+int pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt);
 
 /*
  * Image operations: len is the number of mapped bytes from the header on;
