@@ -5,7 +5,9 @@
  * Values are 32-bit words at byte 4 x index of the window, most significant
  * byte first; only indices 257 to 383 are touched. A value is stored with
  * the card's lock held, so two programs storing at once never mix their
- * bytes; the dump takes no lock.
+ * bytes; the dump takes no lock. A value is checked whole before the lock
+ * is taken: text that is not a number is refused and nothing is stored.
+ * Output that cannot be written (a full disk) fails the command.
  */
 #include <stdarg.h>
 #include <stdio.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 #include "card_hold.h"
 #include "cmd_dispatch.h"
+#include "ruk_numarg.h"
 #include "ruk_ioctl.h"
 
 static int nv_rst_vmin(int argc, char **argv);
@@ -105,20 +108,29 @@ static int store_value(u32_t offset, u32_t data, const char *fmt, ...)
 }
 
 /*
- * Numbers take the usual base prefixes; text that does not parse reads 0.
- * The range checks see the whole number, so a value beyond 32 bits cannot
- * wrap into range.
+ * Numbers take the usual base prefixes and are read whole, in full width:
+ * text that is not one number is refused with a message naming it, and the
+ * range checks see the whole number, so a value beyond 32 bits cannot wrap
+ * into range.
  */
-static unsigned long long arg_value(const char *text)
+static bool arg_value(const char *text, unsigned long long *value)
 {
-	return strtoull(text, nullptr, 0);
+	uint64_t v = 0;
+	if (!num_whole(text, NUM_PREFIXED, UINT64_MAX, &v)) {
+		fprintf(stderr, "Invalid number: %s\n", text);
+		return false;
+	}
+	*value = v;
+	return true;
 }
 
 static int nv_rst_vmin(int argc, char **argv)
 {
 	if (argc == 0)
 		return store_value(NV_VMIN, NV_VMIN_RESET, "Resetting minimum charging voltage\n");
-	unsigned long long v = arg_value(argv[0]);
+	unsigned long long v = 0;
+	if (!arg_value(argv[0], &v))
+		return -1;
 	if (v < NV_VMIN_LOW || v > NV_VMIN_HIGH) {
 		fprintf(stderr, "Voltage value out of range\n");
 		return -1;
@@ -131,7 +143,9 @@ static int nv_rst_vtrim(int argc, char **argv)
 {
 	if (argc == 0)
 		return store_value(NV_VTRIM, 0, "Resetting trim voltage\n");
-	unsigned long long v = arg_value(argv[0]);
+	unsigned long long v = 0;
+	if (!arg_value(argv[0], &v))
+		return -1;
 	if (v > NV_VTRIM_MAX) {
 		fprintf(stderr, "Trim voltage is high (<= 75 mV)\n");
 		return -1;
@@ -142,7 +156,9 @@ static int nv_rst_vtrim(int argc, char **argv)
 
 static int nv_set_cap(int, char **argv)
 {
-	unsigned long long v = arg_value(argv[0]);
+	unsigned long long v = 0;
+	if (!arg_value(argv[0], &v))
+		return -1;
 	if (v > NV_CAP_MAX) {
 		fprintf(stderr, "Capacitor value too high (<= 80 mV)\n");
 		return -1;
@@ -206,5 +222,10 @@ int main(int argc, char **argv)
 
 	munmap(win, RUK_NVSRAM_WIN_LEN);
 	close(g_devfd);
+	/* Whatever was lost on the way to standard output fails the command. */
+	if (fflush(stdout) != 0 || ferror(stdout)) {
+		perror("write");
+		return -1;
+	}
 	return result;
 }

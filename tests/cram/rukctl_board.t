@@ -72,7 +72,7 @@ comes first, then a dashed line.
   Manufacturer's Name\t: TOLVANE SEMICONDUCTORS INC (esc)
   Batch\t\t\t: 24110012 (esc)
   Checksum\t\t: Good (esc)
-  $ rukctl /dev/tvruk0 vpd OLD | head -1
+  $ rukctl /dev/tvruk0 vpd OLD | sed -n '1,1p'
   VPD Version\t\t: 2.0 (esc)
 
 A damaged record (right magic, wrong checksum) is printed with the failed
@@ -165,14 +165,12 @@ the WWN is stored most significant byte first.
   $ od -An -tx1 -v -j $((0x6C0000 + 1024)) -N $((65536 - 1024)) card/flash.bin | sort -u
    ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff
 
-A later key wins, and a missing key keeps the fresh record's value.
+Each field must come exactly once: a key given twice (which leaves another
+missing) is refused.
 
-  $ rukctl /dev/tvruk0 pvpd PN=KQ3TE51730FH-PM2v01 SN=A SN=B BN=1 PN=KQ3TE51730FH-PM2v02 | grep -E 'Board|Part|Engg|Serial|Batch'
-  Board Rev\t\t: 0.0 (esc)
-  Part Number\t\t: KQ3TE51730FH-PM2v02 (esc)
-  Engg Change\t\t: 02 (esc)
-  Serial Number\t\t: B (esc)
-  Batch\t\t\t: 1 (esc)
+  $ rukctl /dev/tvruk0 pvpd PN=KQ3TE51730FH-PM2v01 SN=A SN=B BN=1 PN=KQ3TE51730FH-PM2v02
+  Field given twice: SN=B
+  [255]
 
 Bad arguments are refused before anything is written.
 

@@ -137,29 +137,37 @@ setattr takes key=value words. A schedule is a count and a unit: d, w or m
   hchkschedule = 18250 days
 
 A count without a unit, an unknown unit, text after the unit and a count of
-0 are refused, and nothing is sent.
+0 are refused, and nothing is sent; the status says so.
 
   $ ruksim log card --clear
   $ rukctl /dev/tvruk0 set hchkschedule=2
   Missing time period suffix [d|w|m]
+  [255]
   $ rukctl /dev/tvruk0 set hchkschedule=2wk
   Invalid time suffix: 2wk
+  [255]
   $ rukctl /dev/tvruk0 set hchkschedule=2y
   Invalid time suffix: 2y
+  [255]
   $ rukctl /dev/tvruk0 set hchkschedule=0d
   Invalid time period: 0d
+  [255]
   $ rukctl /dev/tvruk0 set hchkschedule=weekly
   Invalid time period: weekly
+  [255]
 
 A period too long for the card's 32-bit count of seconds is refused too,
 rather than sent cut down to 32 bits; the longest one in days still goes.
 
   $ rukctl /dev/tvruk0 set hchkschedule=1658m
   Invalid time period: 1658m
+  [255]
   $ rukctl /dev/tvruk0 set hchkschedule=49711d
   Invalid time period: 49711d
+  [255]
   $ rukctl /dev/tvruk0 set hchkschedule=4294967297d
   Invalid time period: 4294967297d
+  [255]
   $ ruksim log card
   $ rukctl /dev/tvruk0 set hchkschedule=49710d
   Setting health check schedule to once in: 49710 days
@@ -175,8 +183,10 @@ matched exactly.
   pwronhchktype = offline
   $ rukctl /dev/tvruk0 setattr PWRONHCHKTYPE=offline
   Invalid key PWRONHCHKTYPE
+  [255]
   $ rukctl /dev/tvruk0 setattr pwronhchktype=sometimes
   Invalid option: sometimes
+  [255]
   $ rukctl /dev/tvruk0 setattr pwronhchktype=online
   $ ruksim log card | grep SET_ATTR
   SET_ATTR {r_attr=0, r_value=1} = 0
@@ -191,35 +201,42 @@ without '=' is refused and the others still go.
   $ rukctl /dev/tvruk0 setattr maxtemp hchkschedule=1w
   Invalid option maxtemp
   Setting health check schedule to once in: 7 days
+  [255]
   $ ruksim log card
   SET_ATTR {r_attr=129, r_value=85} = 0
   SET_ATTR {r_attr=128, r_value=2592000} = 0
   SET_ATTR {r_attr=128, r_value=604800} = 0
 
-The temperature is passed on without a range check: the card judges it. The
-command's status stays 0 whatever became of its words.
+The temperature is passed on without a range check: the card judges it. Text
+that is not a number is refused and nothing is sent for it. A word that
+failed makes the status 255.
 
   $ rukctl /dev/tvruk0 setattr maxtemp=300
   Failed to set attr maxtemp
   ioctl: Invalid argument
+  [255]
   $ rukctl /dev/tvruk0 setattr maxtemp=hot
+  Invalid temperature: hot
+  [255]
   $ rukctl /dev/tvruk0 getattr maxtemp
-  maxtemp = 0 C
+  maxtemp = 85 C
 
 A schedule of 0 prints as 0. Unknown keys and failed reads are reported per
-word.
+word, the other words still answered, and the status is 255.
 
   $ ruksim set card attr.scap_healthcheck_schedule=0
   $ rukctl /dev/tvruk0 getattr hchkschedule
   hchkschedule = 0
   $ rukctl /dev/tvruk0 getattr MAXTEMP maxtemp
   Invalid key MAXTEMP
-  maxtemp = 0 C
+  maxtemp = 85 C
+  [255]
   $ ruksim fail card GET_ATTR ETIME --times 1 > /dev/null
   $ rukctl /dev/tvruk0 getattr maxtemp pwronhchktype
   Failed to get attr maxtemp
   ioctl: Timer expired
   pwronhchktype = online
+  [255]
 
 Both take one to three words.
 

@@ -102,13 +102,15 @@ Both forms at once are refused before any request.
   [255]
   $ ruksim log card
 
-Text without leading hexadecimal digits reads as address 0; text after the
-address other than = is ignored.
+An address must be wholly a hexadecimal number: text without digits, or
+with anything after the digits but =, is refused before any request.
 
   $ rukctl /dev/tvruk0 reg_rw zz
-  00000000: 52554B31
+  Invalid address: zz. Addressable range: 0 to FFFFF
+  [255]
   $ rukctl /dev/tvruk0 reg_rw 1a0xyz
-  000001A0: 000000FF
+  Invalid address: 1a0xyz. Addressable range: 0 to FFFFF
+  [255]
 
 The last register of the space is passed to the driver (which refuses an
 unaligned one); anything beyond it is refused here, however long the number.

@@ -79,9 +79,9 @@ write to STATUS_IOUT); the argument dump above sent none.
   $ ruksim log card | head -1
   CHRGR_WRITE {cmd=0x7b, nr_bytes=0, data=0x0} = 0
   $ rukdiag /dev/tvruk0 x c > /dev/null
-  $ rukdiag /dev/tvruk0 x Clear | head -1
+  $ rukdiag /dev/tvruk0 x Clear | sed -n '1,1p'
   vout_mode           : 0x13
-  $ rukdiag /dev/tvruk0 x c | head -2
+  $ rukdiag /dev/tvruk0 x c | sed -n '1,2p'
   Sending clear faults command!
   faults cleared!
 
@@ -111,7 +111,7 @@ A failed read ends the dump at that register; the lines before it stay.
   read from charger failed. cmd: 79, bytes: 2
 
 S sets the charging voltage from 3000 to 5500 mV, both included; other values
-and words that are not numbers (read as 0) are refused before any request.
+and words that are not numbers are refused, as typed, before any request.
 
   $ ruksim log card --clear
   $ rukdiag /dev/tvruk0 S 3000
@@ -123,7 +123,7 @@ and words that are not numbers (read as 0) are refused before any request.
   Supercap charging voltage[5501] should in the range of 3000 mV to 5500 mV
   [255]
   $ rukdiag /dev/tvruk0 S abc
-  Supercap charging voltage[0] should in the range of 3000 mV to 5500 mV
+  Supercap charging voltage[abc] should in the range of 3000 mV to 5500 mV
   [255]
   $ ruksim log card
   SET_SCAP_VOL 3000 = 0
@@ -134,7 +134,7 @@ and words that are not numbers (read as 0) are refused before any request.
 Without a voltage S prints the usage text; a refused request prints the
 driver's result.
 
-  $ rukdiag /dev/tvruk0 S | head -1
+  $ rukdiag /dev/tvruk0 S | sed -n '1,1p'
   Usage: rukdiag <device file> i|b|f|e|s|d|p|v|g|c|q|z|w
   $ ruksim fail card SET_SCAP_VOL EIO --times 1 > /dev/null
   $ rukdiag /dev/tvruk0 S 4000

@@ -59,11 +59,10 @@ refused as typed, before any request.
 
 Without an error number E prints the usage text.
 
-  $ rukdiag /dev/tvruk0 E | head -1
+  $ rukdiag /dev/tvruk0 E | sed -n '1,1p'
   Usage: rukdiag <device file> i|b|f|e|s|d|p|v|g|c|q|z|w
 
-D selects the DDR voltage 0 to 3; a word that is not a number reads as
-selector 0.
+D selects the DDR voltage 0 to 3; a word that is not a number is refused.
 
   $ ruksim log card --clear
   $ rukdiag /dev/tvruk0 D 4
@@ -71,9 +70,10 @@ selector 0.
   [255]
   $ rukdiag /dev/tvruk0 D 3
   $ rukdiag /dev/tvruk0 D high
+  Not a valid voltage selector: high (valid values: 0 to 3)
+  [255]
   $ ruksim log card
   DDR_VOL_SELECT 3 = 0
-  DDR_VOL_SELECT 0 = 0
   $ ruksim fail card DDR_VOL_SELECT EINVAL --times 1 > /dev/null
   $ rukdiag /dev/tvruk0 D 1
   Driver returned error: -1
@@ -97,10 +97,10 @@ any letter case. Any other word switches forced ECC off.
 Without the byte, or without any argument, e says what is missing and prints
 the usage text.
 
-  $ rukdiag /dev/tvruk0 e ON | head -2
+  $ rukdiag /dev/tvruk0 e ON | sed -n '1,2p'
   missing ecc byte argument
   Usage: rukdiag <device file> i|b|f|e|s|d|p|v|g|c|q|z|w
-  $ rukdiag /dev/tvruk0 e | head -2
+  $ rukdiag /dev/tvruk0 e | sed -n '1,2p'
   arguments missing
   Usage: rukdiag <device file> i|b|f|e|s|d|p|v|g|c|q|z|w
   $ ruksim fail card FORCED_ECC_OFF EIO --times 1 > /dev/null
@@ -236,9 +236,9 @@ erased. Nothing is sent to the card.
 With two files V prints only the usage text; with four it names the first
 three and then prints the usage text.
 
-  $ rukdiag /dev/tvruk0 V uboot.bin fw.bin | head -1
+  $ rukdiag /dev/tvruk0 V uboot.bin fw.bin | sed -n '1,1p'
   Usage: rukdiag <device file> i|b|f|e|s|d|p|v|g|c|q|z|w
-  $ rukdiag /dev/tvruk0 V uboot.bin fw.bin zv.img extra | head -2
+  $ rukdiag /dev/tvruk0 V uboot.bin fw.bin zv.img extra | sed -n '1,2p'
   creating zv image with uboot.bin fw.bin, output zv.img
   Usage: rukdiag <device file> i|b|f|e|s|d|p|v|g|c|q|z|w
 

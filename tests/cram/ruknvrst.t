@@ -65,7 +65,7 @@ vmin resets the minimum charging voltage, or sets it within 4500 to 5100 mV
   Voltage value out of range
   [255]
   $ ruknvrst /dev/tvruk0 vmin abc
-  Voltage value out of range
+  Invalid number: abc
   [255]
   $ nvs_word 0x440
    00 00 11 94
@@ -78,8 +78,8 @@ A number beyond 32 bits does not wrap into range.
   $ nvs_word 0x440
    00 00 11 94
 
-vtrim takes at most 75 mV and cap at most 80; text that does not parse
-reads as 0.
+vtrim takes at most 75 mV and cap at most 80; text that is not wholly a
+number is refused and nothing is stored.
 
   $ ruknvrst /dev/tvruk0 vtrim
   Resetting trim voltage
@@ -98,9 +98,10 @@ reads as 0.
   Capacitor value too high (<= 80 mV)
   [255]
   $ ruknvrst /dev/tvruk0 cap x
-  Setting capacitance to 0 F
+  Invalid number: x
+  [255]
   $ nvs_word 0x424
-   00 00 00 00
+   00 00 00 50
 
 Argument counts are checked against the row, with the row's usage.
 
@@ -135,7 +136,7 @@ FFFFFFFF even when its word holds something else.
   $ head -1 dump.txt
   [256] : FFFFFFFF
   $ grep -E '^\[(265|271|272|383)\]' dump.txt
-  [265] : 00000000
+  [265] : 00000050
   [271] : 0000004B
   [272] : 00001194
   [383] : FFFFFFFF

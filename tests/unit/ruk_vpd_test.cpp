@@ -238,8 +238,8 @@ TEST(VpdFields, ProgrammingEachField)
 	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_WWN, wwn1), 0);
 	const u8_t one[8] = {0, 0, 0, 0, 0, 0, 0, 1};
 	EXPECT_EQ(memcmp(v.v_wwn, one, 8), 0);
-	char wwn_big[] = "0x123456789ABCDEF01";
-	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_WWN, wwn_big), 0);
+	char wwn_full[] = "0xFFFFFFFFFFFFFFFF";
+	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_WWN, wwn_full), 0);
 	const u8_t ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 	EXPECT_EQ(memcmp(v.v_wwn, ones, 8), 0);
 
@@ -255,25 +255,25 @@ TEST(VpdFields, ProgrammingEachField)
 			  "Part number (" + s + ") is not of expected length(19)\n");
 	}
 
-	char sn_long[] = "ABCDEFGHIJKLMNOPQRSTUV";
-	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_SN, sn_long), 0);
+	char sn_full[] = "ABCDEFGHIJKLMNOPQR";
+	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_SN, sn_full), 0);
 	EXPECT_EQ(std::string(v.v_sn, 19), std::string("ABCDEFGHIJKLMNOPQR") + '\0');
 	char sn_short[] = "Z";
 	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_SN, sn_short), 0);
 	EXPECT_EQ(std::string(v.v_sn, 18), std::string("Z") + std::string(17, '\0'));
 
-	char bn[] = "123456789";
+	char bn[] = "12345678";
 	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_BN, bn), 0);
 	EXPECT_EQ(std::string(v.v_bn, 9), std::string("12345678") + '\0');
 
-	char boardv[] = "3.2.7";
+	char boardv[] = "3.2";
 	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_BOARDV, boardv), 0);
 	EXPECT_EQ(v.v_board_major, 3);
 	EXPECT_EQ(v.v_board_minor, 2);
-	char boardv_wide[] = "259.258";
-	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_BOARDV, boardv_wide), 0);
-	EXPECT_EQ(v.v_board_major, 3);  /* low 8 bits */
-	EXPECT_EQ(v.v_board_minor, 2);
+	char boardv_top[] = "255.255";
+	ASSERT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_BOARDV, boardv_top), 0);
+	EXPECT_EQ(v.v_board_major, 255);
+	EXPECT_EQ(v.v_board_minor, 255);
 
 	EXPECT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_MAX, bn), -1);
 	EXPECT_EQ(vpd_program_field(&v, RUK_VPD_FIELD_INVALID, bn), -1);
@@ -282,7 +282,7 @@ TEST(VpdFields, ProgrammingEachField)
 /* A board version needs both numbers; anything else names no revision. */
 TEST(VpdFields, BoardVersionWithoutMajorAndMinorIsRefused)
 {
-	for (const char *bad : {"3", "", "3.", ".2"}) {
+	for (const char *bad : {"3", "", "3.", ".2", "3.2.7", "a.b", "3.2x", "-3.2", "3.-2", " 3.2"}) {
 		ruk_vpd_t v;
 		ruk_vpd_set_constants(&v);
 		std::string s = bad;
@@ -329,4 +329,42 @@ TEST(VpdConstants, FreshRecordHoldsOnlyTheProductConstants)
 	EXPECT_EQ(v.v_board_major, 0);
 	EXPECT_EQ(v.v_checksum, 0u);
 	EXPECT_EQ(v.v_wwn[0], 0);
+}
+
+/* A value that does not fit its field, or is not a number, is refused and the record kept. */
+struct bad_field_row {
+	ruk_vpd_field_t field;
+	const char *value;
+	const char *message;
+};
+
+static const bad_field_row g_bad_fields[] = {
+	{RUK_VPD_FIELD_WWN, "0x123456789ABCDEF01",
+	 "WWN (0x123456789ABCDEF01) is not a hexadecimal number of at most 64 bits\n"},
+	{RUK_VPD_FIELD_WWN, "zz", "WWN (zz) is not a hexadecimal number of at most 64 bits\n"},
+	{RUK_VPD_FIELD_WWN, "12g", "WWN (12g) is not a hexadecimal number of at most 64 bits\n"},
+	{RUK_VPD_FIELD_WWN, "", "WWN () is not a hexadecimal number of at most 64 bits\n"},
+	{RUK_VPD_FIELD_WWN, "-1", "WWN (-1) is not a hexadecimal number of at most 64 bits\n"},
+	{RUK_VPD_FIELD_BOARDV, "256.0", "Board version (256.0) is out of range (0.0 to 255.255)\n"},
+	{RUK_VPD_FIELD_BOARDV, "3.4294967298",
+	 "Board version (3.4294967298) is out of range (0.0 to 255.255)\n"},
+	{RUK_VPD_FIELD_SN, "ABCDEFGHIJKLMNOPQRS",
+	 "Serial number (ABCDEFGHIJKLMNOPQRS) is not of 1 to 18 characters\n"},
+	{RUK_VPD_FIELD_SN, "", "Serial number () is not of 1 to 18 characters\n"},
+	{RUK_VPD_FIELD_BN, "123456789", "Batch number (123456789) is not of 1 to 8 characters\n"},
+	{RUK_VPD_FIELD_BN, "", "Batch number () is not of 1 to 8 characters\n"},
+};
+
+TEST(VpdFields, ValuesThatDoNotFitTheirFieldAreRefused)
+{
+	for (const bad_field_row &r : g_bad_fields) {
+		ruk_vpd_t v;
+		ruk_vpd_set_constants(&v);
+		ruk_vpd_t before = v;
+		std::string s = r.value;
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(vpd_program_field(&v, r.field, s.data()), -1) << r.value;
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), r.message);
+		EXPECT_EQ(memcmp(&v, &before, sizeof(v)), 0) << r.value;
+	}
 }

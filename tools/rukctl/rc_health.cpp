@@ -3,13 +3,16 @@
  * health measurement after checking that the card can run one; setattr and
  * getattr set and read the attributes the firmware keeps, by name. Each
  * attribute argument is handled on its own: a bad one is reported and the
- * rest still go to the card, and the exit status is 0 either way.
+ * rest still go to the card; the exit status is -1 when any one failed, so
+ * a script sees it. Numbers are read whole: a value that is not one is
+ * refused and nothing is sent for it.
  */
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include "ruk_numarg.h"
 #include "ruklib.h"
 #include "rukctl.h"
 
@@ -146,9 +149,9 @@ static int get_hchkschedule_value(const char *value_str)
 {
 	u64_t period = SCHEDULE_DISABLED;
 	if (strcasecmp(value_str, "disable") != 0) {
-		char *end = nullptr;
-		unsigned long count = strtoul(value_str, &end, 10);
-		if (count == 0) {
+		uint64_t count = 0;
+		const char *end = num_lead(value_str, NUM_DEC, UINT64_MAX, &count);
+		if (end == nullptr || count == 0) {
 			fprintf(stderr, "Invalid time period: %s\n", value_str);
 			return -1;
 		}
@@ -186,8 +189,11 @@ static bool attr_value(u32_t key, const char *value_str, u32_t *value)
 		v = get_hchkschedule_value(value_str);
 		break;
 	case RU_THERMAL_ALERT_TEMP:
-		/* No range check: the firmware judges the temperature. */
-		*value = static_cast<u32_t>(strtoul(value_str, nullptr, 10));
+		/* Any 32-bit number goes: the firmware judges the temperature. */
+		if (!num_whole32(value_str, NUM_DEC, UINT32_MAX, value)) {
+			fprintf(stderr, "Invalid temperature: %s\n", value_str);
+			return false;
+		}
 		return true;
 	default:
 		return false;
@@ -200,10 +206,12 @@ static bool attr_value(u32_t key, const char *value_str, u32_t *value)
 
 int rc_set_attr(int argc, char **argv)
 {
+	int result = 0;
 	for (int i = 0; i < argc; i++) {
 		char *eq = strchr(argv[i], '=');
 		if (eq == nullptr) {
 			fprintf(stderr, "Invalid option %s\n", argv[i]);
+			result = -1;
 			continue;
 		}
 		*eq = '\0';
@@ -211,27 +219,33 @@ int rc_set_attr(int argc, char **argv)
 		u32_t key = get_attr_key(key_str);
 		if (key == ATTR_KEY_NONE) {
 			fprintf(stderr, "Invalid key %s\n", key_str);
+			result = -1;
 			continue;
 		}
 		u32_t value = 0;
-		if (!attr_value(key, eq + 1, &value))
+		if (!attr_value(key, eq + 1, &value)) {
+			result = -1;
 			continue;
+		}
 		if (ruk_set_attr(g_devfd, key, value) != 0) {
 			int err = errno;
 			fprintf(stderr, "Failed to set attr %s\n", key_str);
 			errno = err;
 			perror("ioctl");
+			result = -1;
 		}
 	}
-	return 0;
+	return result;
 }
 
 int rc_get_attr(int argc, char **argv)
 {
+	int result = 0;
 	for (int i = 0; i < argc; i++) {
 		u32_t key = get_attr_key(argv[i]);
 		if (key == ATTR_KEY_NONE) {
 			fprintf(stderr, "Invalid key %s\n", argv[i]);
+			result = -1;
 			continue;
 		}
 		u32_t value = 0;
@@ -240,6 +254,7 @@ int rc_get_attr(int argc, char **argv)
 			fprintf(stderr, "Failed to get attr %s\n", argv[i]);
 			errno = err;
 			perror("ioctl");
+			result = -1;
 			continue;
 		}
 		printf("%s = ", argv[i]);
@@ -253,5 +268,5 @@ int rc_get_attr(int argc, char **argv)
 			printf("%u C\n", value);
 		}
 	}
-	return 0;
+	return result;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <memory>
 #include "card_hold.h"
+#include "ruk_numarg.h"
 #include "ruklib.h"
 #include "rukctl.h"
 
@@ -128,32 +129,43 @@ int rc_regdump(int, char **)
 }
 
 /*
- * reg_rw <addr>, <addr>=<value> or <addr> <value>, all hexadecimal. The
- * address is range-checked before it is narrowed to 32 bits, so a long
- * number cannot wrap into the register space.
+ * reg_rw <addr>, <addr>=<value> or <addr> <value>, all hexadecimal and each
+ * read whole (an empty value after = still means a read). The address is
+ * range-checked before it is narrowed to 32 bits, so a long number cannot
+ * wrap into the register space.
  */
 int rc_reg_rw(int argc, char **argv)
 {
 	reg_io_t reg;
 	memset(&reg, 0, sizeof(reg));
 
-	char *end = nullptr;
-	unsigned long addr = strtoul(argv[0], &end, 16);
-	if (*end == '=' && end[1] != '\0') {
-		reg.rw = 1;
-		reg.reg_val = static_cast<u32_t>(strtoul(end + 1, nullptr, 16));
+	uint64_t addr = 0;
+	const char *end = num_lead(argv[0], NUM_HEX, UINT64_MAX, &addr);
+	if (end == nullptr || (*end != '\0' && *end != '=')) {
+		fprintf(stderr, "Invalid address: %s. Addressable range: 0 to %X\n", argv[0],
+			RUK_REG_MAX_ADDR);
+		return -1;
 	}
+	const char *value = nullptr;
+	if (*end == '=' && end[1] != '\0')
+		value = end + 1;
 	if (argc > 1) {
-		if (reg.rw == 1) {
+		if (value != nullptr) {
 			fprintf(stderr, "Too many arguments!\n");
 			return -1;
 		}
+		value = argv[1];
+	}
+	if (value != nullptr) {
 		reg.rw = 1;
-		reg.reg_val = static_cast<u32_t>(strtoul(argv[1], nullptr, 16));
+		if (!num_whole32(value, NUM_HEX, UINT32_MAX, &reg.reg_val)) {
+			fprintf(stderr, "Invalid register value: %s (32-bit hexadecimal)\n", value);
+			return -1;
+		}
 	}
 	if (addr > RUK_REG_MAX_ADDR) {
-		fprintf(stderr, "Invalid address: %lX. Addressable range: 0 to %X\n", addr,
-			RUK_REG_MAX_ADDR);
+		fprintf(stderr, "Invalid address: %llX. Addressable range: 0 to %X\n",
+			static_cast<unsigned long long>(addr), RUK_REG_MAX_ADDR);
 		return -1;
 	}
 	reg.reg_addr = static_cast<u32_t>(addr);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "card_status.h"
+#include "ruk_numarg.h"
 #include "rukdiag.h"
 #include "size_arg.h"
 
@@ -136,17 +137,23 @@ int ruk_io_test(int fd, int argc, char **argv)
 		printf("Invalid op type %s\n", argv[2]);
 		return -1;
 	}
-	t.nr_ios = arg_dec(argv[3]);
-	if (t.nr_ios == 0) {
+	if (!num_whole32(argv[3], NUM_DEC, UINT32_MAX, &t.nr_ios) || t.nr_ios == 0) {
 		printf("Invalid number of IO requests %s\n", argv[3]);
 		return -1;
 	}
-	t.req_size = static_cast<u32_t>(get_bytes(argv[4]));
-	if (t.req_size == 0) {
+	u64_t size = 0;
+	if (!get_bytes(argv[4], UINT32_MAX, &size) || size == 0) {
 		printf("Invalid IO Size %s\n", argv[4]);
 		return -1;
 	}
-	t.pattern = static_cast<u8_t>(arg_hex(argv[5]));
+	t.req_size = static_cast<u32_t>(size);
+	/* As with e, the low 8 bits of a hexadecimal word are the pattern byte. */
+	u32_t pattern = 0;
+	if (!num_whole32(argv[5], NUM_HEX, UINT32_MAX, &pattern)) {
+		printf("Invalid pattern byte %s\n", argv[5]);
+		return -1;
+	}
+	t.pattern = static_cast<u8_t>(pattern);
 	t.offset = 0;
 
 	int ret = ruk_ioctl(fd, RUK_IOC_IO_TEST, &t);

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <span>
 #include "pmbus_decode.h"
+#include "ruk_numarg.h"
 #include "rukdiag.h"
 #include "text_table.h"
 
@@ -239,10 +240,11 @@ int scap_chrgr_set_vol(int fd, int argc, char **argv)
 		print_usage();
 		return -1;
 	}
-	u32_t mv = arg_dec(argv[2]);
-	if (mv > SCAP_CHRG_MAX_MV || mv < SCAP_CHRG_MIN_MV) {
-		printf("Supercap charging voltage[%u] should in the range of %u mV to %u mV\n", mv,
-		       SCAP_CHRG_MIN_MV, SCAP_CHRG_MAX_MV);
+	/* The text as typed in the refusal: a long number must not show as its low bits. */
+	u32_t mv = 0;
+	if (!num_whole32(argv[2], NUM_DEC, SCAP_CHRG_MAX_MV, &mv) || mv < SCAP_CHRG_MIN_MV) {
+		printf("Supercap charging voltage[%s] should in the range of %u mV to %u mV\n",
+		       argv[2], SCAP_CHRG_MIN_MV, SCAP_CHRG_MAX_MV);
 		return -1;
 	}
 	int ret = ruk_ioctl_val(fd, RUK_IOC_SET_SCAP_VOL, mv);

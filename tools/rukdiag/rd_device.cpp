@@ -15,6 +15,7 @@
 #include <string.h>
 #include <strings.h>
 #include "card_hold.h"
+#include "ruk_numarg.h"
 #include "rukdiag.h"
 
 /* A request sent with the integer 0 that reports one success text. */
@@ -124,8 +125,8 @@ static int run_value(int fd, int argc, char **argv, const value_request_t &req)
 		print_usage();
 		return -1;
 	}
-	u32_t value = arg_dec(argv[2]);
-	if (value < req.low || value > req.high) {
+	u32_t value = 0;
+	if (!num_whole32(argv[2], NUM_DEC, req.high, &value) || value < req.low) {
 		printf("%s: %s (valid values: %u to %u)\n", req.refusal, argv[2], req.low,
 		       req.high);
 		return -1;
@@ -154,7 +155,13 @@ int forced_ecc(int fd, int argc, char **argv)
 			print_usage();
 			return -1;
 		}
-		u32_t ecc = arg_hex(argv[3]) & 0xFF;
+		/* Scripts pass 32-bit words here: the low 8 bits are the byte (1ff is ff). */
+		u32_t ecc = 0;
+		if (!num_whole32(argv[3], NUM_HEX, UINT32_MAX, &ecc)) {
+			printf("Invalid ECC byte: %s\n", argv[3]);
+			return -1;
+		}
+		ecc &= 0xFF;
 		printf("Enabling forced ECC with byte %02x\n", ecc);
 		ret = ruk_ioctl_val(fd, RUK_IOC_FORCED_ECC_ON, ecc);
 	} else {
@@ -178,16 +185,25 @@ int rw_reg(int fd, int argc, char **argv)
 	}
 	reg_io_t reg;
 	memset(&reg, 0, sizeof(reg));
-	/* A number beyond 32 bits is refused here rather than cut to its low bits. */
-	unsigned long addr = strtoul(argv[2], nullptr, 16);
+	/* Address and value are read whole; a number beyond 32 bits is refused, not cut. */
+	uint64_t addr = 0;
+	if (!num_whole(argv[2], NUM_HEX, UINT64_MAX, &addr)) {
+		printf("Invalid address: %s. Addressable range: 0 to %X\n", argv[2],
+		       RUK_REG_MAX_ADDR);
+		return -1;
+	}
 	if (addr > UINT32_MAX) {
-		printf("Invalid address: %lX. Addressable range: 0 to %X\n", addr, RUK_REG_MAX_ADDR);
+		printf("Invalid address: %llX. Addressable range: 0 to %X\n",
+		       static_cast<unsigned long long>(addr), RUK_REG_MAX_ADDR);
 		return -1;
 	}
 	reg.reg_addr = static_cast<u32_t>(addr);
 	if (argc > 3) {
 		reg.rw = 1;
-		reg.reg_val = arg_hex(argv[3]);
+		if (!num_whole32(argv[3], NUM_HEX, UINT32_MAX, &reg.reg_val)) {
+			printf("Invalid register value: %s (32-bit hexadecimal)\n", argv[3]);
+			return -1;
+		}
 	}
 	int ret = ruk_ioctl(fd, RUK_IOC_REG_RW, &reg);
 	if (ret == 0)
@@ -292,12 +308,6 @@ static int info_report(int fd, char *buffer, u32_t length)
 	return ruk_print_info(fd, buffer, length, 0);
 }
 
-/* The events shown are then cleared from the card. */
-static int event_report(int fd, char *buffer, u32_t length)
-{
-	return ruk_print_events(fd, buffer, length, 1);
-}
-
 int ruk_info(int fd)
 {
 	card_hold hold(fd);
@@ -311,7 +321,23 @@ int dump_event_log(int fd)
 	card_hold hold(fd);
 	if (!hold.held)
 		return -1;
-	return print_report(fd, event_report, EVENT_REPORT_LEN, "Failed to get the event log");
+	heap_buf buf = alloc_zeroed(EVENT_REPORT_LEN);
+	if (!buf) {
+		fprintf(stderr, "Failed to allocate memory for this command\n");
+		return -1;
+	}
+	u32_t shown = 0;
+	if (ruk_report_events(fd, buf.get(), EVENT_REPORT_LEN, &shown) != 0) {
+		fprintf(stderr, "Failed to get the event log\n");
+		return -1;
+	}
+	printf("%s", buf.get());
+	/* The events shown are cleared once they reached the reader; a lost report keeps them. */
+	if (!output_written())
+		return -1;
+	if (shown > 0)
+		ruk_clear_events(fd, shown);
+	return 0;
 }
 
 /* V <boot loader> <firmware> <out>: builds the image file; the card is not used. */

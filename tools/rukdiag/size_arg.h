@@ -1,14 +1,19 @@
 /*
  * Size arguments of the kernel IO test: decimal digits with an optional
- * lower-case suffix k, m or g (binary multiples), or h to read the whole
- * argument again as hexadecimal.
+ * lower-case suffix k, m or g (binary multiples), or decimal digits and h to
+ * read the digits again as hexadecimal (10h is 16). One upper-case K, M, G
+ * or H at the end counts for nothing (4K is 4 bytes), as scripts have long
+ * seen it. Any other text is refused.
  */
 #ifndef RUKDIAG_SIZE_ARG_H
 #define RUKDIAG_SIZE_ARG_H
 
 #include "tv_types.h"
 
-/* The byte count; text without leading digits reads as 0. */
-u64_t get_bytes(const char *str);
+/*
+ * The byte count into *bytes when str is a whole size of at most max bytes;
+ * false for anything else (no digits, stray characters, a size past max).
+ */
+bool get_bytes(const char *str, u64_t max, u64_t *bytes);
 
 #endif /* RUKDIAG_SIZE_ARG_H */

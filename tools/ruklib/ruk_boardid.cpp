@@ -5,7 +5,10 @@
  * records are built from scratch (never merged with what flash held) from a
  * version-1 record, from defaults, or from key=value arguments. Each
  * operation reads and writes under one hold of the card's lock; a card
- * another program keeps gives -1 with errno ETIME and no message.
+ * another program keeps gives -1 with errno ETIME and no message. Field
+ * values are checked whole before the card is touched: a number that is not
+ * one, a text longer than its field, or a field given twice or not at all
+ * is refused, so no record is written with a made-up revision or WWN.
  */
 #include <assert.h>
 #include <ctype.h>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include "ruk_numarg.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
 
@@ -139,11 +143,28 @@ int ruk_request_boardid(int *major, int *minor)
 	puts("0 - Non of the above");
 	puts("Board: ");
 
-	/* No number at all (end of input, or text) counts as no choice. */
-	int choice = 0;
-	if (scanf("%d", &choice) != 1)
-		choice = 0;
-	if (choice < 1 || choice > NR_BOARDS) {
+	/*
+	 * One line, read whole: "3x" is no more a choice than "x". Blank lines
+	 * before it are skipped; end of input counts as no choice.
+	 */
+	char line[64];
+	uint64_t choice = 0;
+	while (fgets(line, sizeof(line), stdin) != nullptr) {
+		char *p = line;
+		while (isspace(static_cast<unsigned char>(*p)))
+			p++;
+		if (*p == '\0')
+			continue;
+		size_t n = strlen(p);
+		while (n > 0 && isspace(static_cast<unsigned char>(p[n - 1])))
+			p[--n] = '\0';
+		if (!num_whole(p, NUM_DEC, UINT64_MAX, &choice)) {
+			printf("Not a board number: %s\n", p);
+			return -1;
+		}
+		break;
+	}
+	if (choice < 1 || choice > static_cast<uint64_t>(NR_BOARDS)) {
 		printf("Board type not supported for VPD update\n");
 		return -1;
 	}
@@ -288,18 +309,37 @@ ruk_vpd_field_t vpd_get_arg(char *arg)
 }
 
 /*
- * BOARDV is "major.minor"; a value without a '.' (or an empty one) names no
- * revision and is refused rather than guessed at.
+ * BOARDV is "major.minor", two decimal numbers of 0 to 255 (each is one
+ * byte of the record); anything else names no revision and is refused
+ * rather than guessed at.
  */
 static int program_boardv(ruk_vpd_t *vpd, const char *value)
 {
-	const char *dot = strchr(value, '.');
-	if (dot == nullptr || dot == value || dot[1] == '\0') {
+	uint64_t major = 0, minor = 0;
+	const char *dot = num_lead(value, NUM_DEC, UINT64_MAX, &major);
+	if (dot == nullptr || *dot != '.' || !num_whole(dot + 1, NUM_DEC, UINT64_MAX, &minor)) {
 		fprintf(stderr, "Board version (%s) is not of the form <major.minor>\n", value);
 		return -1;
 	}
-	vpd->v_board_major = static_cast<u8_t>(atoi(value));
-	vpd->v_board_minor = static_cast<u8_t>(atoi(dot + 1));
+	if (major > UINT8_MAX || minor > UINT8_MAX) {
+		fprintf(stderr, "Board version (%s) is out of range (0.0 to 255.255)\n", value);
+		return -1;
+	}
+	vpd->v_board_major = static_cast<u8_t>(major);
+	vpd->v_board_minor = static_cast<u8_t>(minor);
+	return 0;
+}
+
+/* A text field of the record: refused when empty or wider than the field. */
+static int program_text(char *field, size_t width, const char *name, const char *value)
+{
+	size_t n = strlen(value);
+	if (n == 0 || n > width) {
+		fprintf(stderr, "%s (%s) is not of 1 to %u characters\n", name, value,
+			static_cast<unsigned>(width));
+		return -1;
+	}
+	put_text(field, width, value);
 	return 0;
 }
 
@@ -307,8 +347,7 @@ int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
 {
 	switch (field) {
 	case RUK_VPD_FIELD_SN:
-		put_text(vpd->v_sn, SN_LEN, value);
-		return 0;
+		return program_text(vpd->v_sn, SN_LEN, "Serial number", value);
 	case RUK_VPD_FIELD_PN:
 		if (strlen(value) != PN_LEN) {
 			fprintf(stderr, "Part number (%s) is not of expected length(%u)\n", value,
@@ -319,7 +358,13 @@ int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
 		memcpy(vpd->v_ec, value + PN_LEN - EC_LEN, EC_LEN);
 		return 0;
 	case RUK_VPD_FIELD_WWN: {
-		unsigned long long wwn = strtoull(value, nullptr, 16);
+		/* Eight bytes: at most 16 hexadecimal digits, 0x allowed. */
+		uint64_t wwn = 0;
+		if (!num_whole(value, NUM_HEX, UINT64_MAX, &wwn)) {
+			fprintf(stderr, "WWN (%s) is not a hexadecimal number of at most 64 bits\n",
+				value);
+			return -1;
+		}
 		for (size_t i = 0; i < WWN_LEN; i++)
 			vpd->v_wwn[i] = static_cast<u8_t>(wwn >> (8 * (WWN_LEN - 1 - i)));
 		return 0;
@@ -327,7 +372,8 @@ int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
 	case RUK_VPD_FIELD_BOARDV:
 		return program_boardv(vpd, value);
 	case RUK_VPD_FIELD_BN:
-		put_text(vpd->v_bn, BN_LEN, value);
+		if (program_text(vpd->v_bn, BN_LEN, "Batch number", value) != 0)
+			return -1;
 		vpd->v_bn[BN_LEN] = '\0';
 		return 0;
 	default:
@@ -335,23 +381,33 @@ int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
 	}
 }
 
+/*
+ * Every argument is looked at, and each of the five fields must come
+ * exactly once: a field given twice would silently lose one value and a
+ * missing one would be written as zero. With no field twice, five or more
+ * arguments name all five, so a missing field shows as too few arguments.
+ */
 int ruk_prog_vpd(int fd, int argc, char **argv)
 {
 	ruk_vpd_t vpd;
 	ruk_vpd_set_constants(&vpd);
 
-	int accepted = 0;
-	for (int i = 0; i < argc && accepted < RUK_VPD_FIELD_MAX; i++) {
+	bool seen[RUK_VPD_FIELD_MAX] = {};
+	for (int i = 0; i < argc; i++) {
 		ruk_vpd_field_t field = vpd_get_arg(argv[i]);
-		if (field == RUK_VPD_FIELD_INVALID) {
+		if (field == RUK_VPD_FIELD_INVALID || field >= RUK_VPD_FIELD_MAX) {
 			fprintf(stderr, "Invalid argument: %s\n", argv[i]);
 			return -1;
 		}
+		if (seen[field]) {
+			fprintf(stderr, "Field given twice: %s\n", argv[i]);
+			return -1;
+		}
+		seen[field] = true;
 		if (vpd_program_field(&vpd, field, strchr(argv[i], '=') + 1) != 0)
 			return -1;
-		accepted++;
 	}
-	if (accepted < RUK_VPD_FIELD_MAX) {
+	if (argc < RUK_VPD_FIELD_MAX) {
 		fprintf(stderr, "Not enough arguments\n");
 		return -1;
 	}
