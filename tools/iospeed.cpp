@@ -2,7 +2,8 @@
  * iospeed: measures how fast the card accepts writes through the driver's
  * asynchronous IO interface. It keeps queue_depth writes in flight, sends a
  * small barrier after every N normal writes, waits for everything, and
- * prints the throughput and requests per second.
+ * prints the throughput and requests per second. A failed run, or output
+ * that could not be written, gives a non-zero exit status.
  *
  * Time comes from the processor's cycle counter. Its rate is measured
  * against the system's monotonic clock before the run: the "cpu MHz" the
@@ -18,6 +19,7 @@
 #include <unistd.h>
 #include "iospeed_figures.h"
 #include "ruklib.h"
+#include "stdout_check.h"
 #include "tv_util.h"
 
 /* Cycle-counter ticks per millisecond (kHz), measured at start. */
@@ -215,10 +217,8 @@ static int start_test(int fd, u32_t req_size, u64_t total_size, u32_t queue_dept
 	}
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
-	/* Messages and the system's error lines keep their order when piped. */
-	setvbuf(stdout, nullptr, _IOLBF, 0);
 	if (argc < 6) {
 		print_usage(argv[0]);
 		return -1;
@@ -260,8 +260,14 @@ int main(int argc, char **argv)
 	int ret = prepare_buffers(req_size, queue_depth);
 	if (ret != 0)
 		return ret;
-	start_test(fd, req_size, total_size, queue_depth, barrier);
+	ret = start_test(fd, req_size, total_size, queue_depth, barrier);
 	free_buffers(queue_depth);
 	close(fd);
-	return 0;
+	return ret == 0 ? 0 : -1;
+}
+
+int main(int argc, char **argv)
+{
+	out_start();
+	return out_finish(run(argc, argv));
 }

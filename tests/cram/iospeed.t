@@ -96,3 +96,4 @@ A device that cannot be opened and a failing submission.
   $ iospeed /dev/tvruk0 4k 64k 8 0
   async io: Input/output error
   async io failed after 3 requests
+  [255]

@@ -36,6 +36,7 @@ completing, and the drain of 8 requests (all in flight at once) ends after
   Engine 0: Stuck. Please reboot the machine
   Engine 1: OK
   Engine 2: OK
+  [255]
   $ ruksim show card | grep -E '^aio\.'
   aio.next_id=24
   aio.completed_id=15
@@ -45,6 +46,7 @@ waits for id 16, left behind by the stalled run.
 
   $ iospeed /dev/tvruk0 4k 64k 8 0
   Wait on IO 16 failed. Cmpltd: 15
+  [255]
   $ ruksim log card | grep -c '^WAIT_COMPLETION' | awk '$1 > 100000 { print "many waits" }'
   many waits
 

@@ -28,7 +28,7 @@ units and is shown in whole MiB: 0x40000 units are 2 MB.
 The offset is computed in 64 bits; an unfinished backup is INCOMPLETE.
 
   $ ruksim set card backup.b_ddr_offset=0xFFFFFFFF backup.b_completed=0
-  $ rukdiag /dev/tvruk0 g | head -3
+  $ rukdiag /dev/tvruk0 g | sed -n '1,3p'
   Backup status\t\t: INCOMPLETE (esc)
   IO Error count\t\t: 3 (esc)
   DDR Offset\t\t: 32767 MB (esc)
@@ -133,7 +133,7 @@ k needs an operation, a number of requests, a request size and a pattern
 byte; fewer arguments print the usage text.
 
   $ ruksim log card --clear
-  $ rukdiag /dev/tvruk0 k w 10 4k | head -1
+  $ rukdiag /dev/tvruk0 k w 10 4k | sed -n '1,1p'
   Usage: rukdiag <device file> i|b|f|e|s|d|p|v|g|c|q|z|w
 
 Each argument is checked before the request: the operation by its first

@@ -361,3 +361,70 @@ TEST_F(ReportTest, ThermalLogShowsAndDropsWhatItShowed)
 	sim_ok({"fail", "GET_THERMAL_LOG", "EIO", "--times", "1"});
 	EXPECT_EQ(report(ruk_print_thermal_log, 0, -1), "");
 }
+
+/*
+ * The report without consuming: it counts the events whose whole lines it
+ * holds, a short buffer stops at the first line that does not fit, and
+ * nothing is consumed until the caller clears by that count.
+ */
+TEST_F(ReportTest, EventReportCountsWholeLinesAndConsumesNothing)
+{
+	const std::string first =
+		"[____-__-__ __:__:02]: FW Bootup                                - Cold Boot\n";
+	std::vector<char> buf(REPORT_LEN, '\0');
+	u32_t shown = 99;
+	ASSERT_EQ(ruk_report_events(fd_, buf.data(), REPORT_LEN, &shown), 0);
+	EXPECT_EQ(shown, 2u);
+	EXPECT_EQ(std::string(buf.data()).substr(0, first.size()), first);
+
+	/* Room for the first line and part of the second: one line, one event. */
+	u32_t cut = static_cast<u32_t>(first.size()) + 20;
+	std::vector<char> small(cut, '\0');
+	ASSERT_EQ(ruk_report_events(fd_, small.data(), cut, &shown), 0);
+	EXPECT_EQ(std::string(small.data()), first);
+	EXPECT_EQ(shown, 1u);
+	EXPECT_EQ(sim_show("events.e_rd_ptr"), "0");
+
+	ASSERT_EQ(ruk_clear_events(fd_, shown), 0);
+	EXPECT_EQ(sim_show("events.e_rd_ptr"), "1");
+	ASSERT_EQ(ruk_report_events(fd_, buf.data(), REPORT_LEN, &shown), 0);
+	EXPECT_EQ(shown, 1u);
+	EXPECT_THAT(std::string(buf.data()), Not(HasSubstr("FW Bootup")));
+
+	ASSERT_EQ(ruk_clear_events(fd_, shown), 0);
+	ASSERT_EQ(ruk_report_events(fd_, buf.data(), REPORT_LEN, &shown), 0);
+	EXPECT_EQ(std::string(buf.data()), "No new event\n");
+	EXPECT_EQ(shown, 0u);
+}
+
+/* The old call with clear drops only the lines a short buffer showed. */
+TEST_F(ReportTest, ShortEventReportConsumesOnlyWhatItShowed)
+{
+	const u32_t cut = 100;
+	EXPECT_EQ(report(ruk_print_events, 1, 0, cut),
+		  "[____-__-__ __:__:02]: FW Bootup                                - Cold Boot\n");
+	EXPECT_EQ(sim_show("events.e_rd_ptr"), "1");
+}
+
+TEST_F(ReportTest, ThermalReportCountsWholeLinesAndDropsNothing)
+{
+	const std::string head = "            Timestamp   Avg   Max (HR)   Min (HR)\n"
+				 "[____-__-__ 01:00:00]   40C   44C (14)   36C (04)\n";
+	std::vector<char> buf(REPORT_LEN, '\0');
+	u32_t shown = 99;
+	ASSERT_EQ(ruk_report_thermal_log(fd_, buf.data(), REPORT_LEN, &shown), 0);
+	EXPECT_EQ(shown, 3u);
+	EXPECT_EQ(sim_show("thermal.count"), "3");
+
+	u32_t cut = static_cast<u32_t>(head.size()) + 10;
+	std::vector<char> small(cut, '\0');
+	ASSERT_EQ(ruk_report_thermal_log(fd_, small.data(), cut, &shown), 0);
+	EXPECT_EQ(std::string(small.data()), head);
+	EXPECT_EQ(shown, 1u);
+	EXPECT_EQ(report(ruk_print_thermal_log, 1, 0, cut), head);
+	EXPECT_EQ(sim_show("thermal.count"), "2");
+
+	sim_ok({"fail", "GET_THERMAL_LOG", "EIO", "--times", "1"});
+	EXPECT_EQ(ruk_report_thermal_log(fd_, buf.data(), REPORT_LEN, &shown), -1);
+	EXPECT_EQ(shown, 0u);
+}

@@ -1,6 +1,6 @@
 /*
- * The raw flash image: layout, size limits, empty inputs and an existing
- * output file.
+ * The raw flash image: layout, size limits, empty and non-regular inputs,
+ * and an existing output file, which is replaced whole or not at all.
  */
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -107,21 +107,76 @@ TEST_F(ZvImage, EmptyInputsCannotBeMapped)
 	EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
-TEST_F(ZvImage, LongerOutputKeepsItsTailShorterOneIsExtended)
+/* An existing output is replaced whole: no tail of a longer file, no leftover temporary. */
+TEST_F(ZvImage, ExistingOutputIsReplacedWhole)
 {
 	auto boot = file("boot", 10, 1);
 	auto fw = file("fw", 10, 2);
-	std::string longer = file("zv.img", 600000, 5);
-	auto before = read(longer);
+	std::string fresh = dir_ + "/fresh.img";
+	ASSERT_EQ(ruk_create_zvimg(boot.c_str(), fw.c_str(), fresh.c_str()), 0);
+
+	file("zv.img", 1048576, 5);
+	ASSERT_EQ(chmod(out().c_str(), 0640), 0);
 	ASSERT_EQ(ruk_create_zvimg(boot.c_str(), fw.c_str(), out().c_str()), 0);
-	auto after = read(out());
-	ASSERT_EQ(after.size(), 600000u);
-	EXPECT_TRUE(std::equal(before.begin() + 524288, before.end(), after.begin() + 524288));
-	EXPECT_TRUE(all_ff(after, 10, 65536));
+	EXPECT_EQ(read(out()), read(fresh));
+	struct stat st;
+	ASSERT_EQ(stat(out().c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, 0640u);
 
 	file("zv.img", 100, 5);
 	ASSERT_EQ(ruk_create_zvimg(boot.c_str(), fw.c_str(), out().c_str()), 0);
-	EXPECT_EQ(read(out()).size(), 524288u);
+	EXPECT_EQ(read(out()), read(fresh));
+
+	size_t entries = 0;
+	for (const auto &e : std::filesystem::directory_iterator(dir_)) {
+		(void)e;
+		entries++;
+	}
+	EXPECT_EQ(entries, 4u) << "boot, fw, fresh.img and zv.img only";
+}
+
+/* A link as output: the file it names gets the image, the link stays. */
+TEST_F(ZvImage, LinkedOutputReplacesTheFileItNames)
+{
+	auto boot = file("boot", 10, 1);
+	auto fw = file("fw", 10, 2);
+	std::string real = file("real.img", 600000, 5);
+	std::string link = dir_ + "/link.img";
+	std::filesystem::create_symlink(real, link);
+	ASSERT_EQ(ruk_create_zvimg(boot.c_str(), fw.c_str(), link.c_str()), 0);
+	EXPECT_TRUE(std::filesystem::is_symlink(link));
+	EXPECT_EQ(read(real).size(), 524288u);
+}
+
+/* A failed build leaves the old output as it was. */
+TEST_F(ZvImage, FailureLeavesTheOldOutput)
+{
+	auto boot_big = file("boot_big", 65537, 1);
+	auto fw = file("fw", 10, 2);
+	std::string old = file("zv.img", 1000, 5);
+	auto before = read(old);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(ruk_create_zvimg(boot_big.c_str(), fw.c_str(), out().c_str()), -1);
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(read(out()), before);
+}
+
+/* Inputs that are not regular files are refused before anything waits on them. */
+TEST_F(ZvImage, NonRegularInputsAreRefused)
+{
+	auto some = file("some", 10, 0);
+	std::string fifo = dir_ + "/fifo";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(ruk_create_zvimg(fifo.c_str(), some.c_str(), out().c_str()), -1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), fifo + " is not a regular file\n");
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(ruk_create_zvimg(some.c_str(), dir_.c_str(), out().c_str()), -1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), dir_ + " is not a regular file\n");
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(ruk_create_zvimg(some.c_str(), "/dev/null", out().c_str()), -1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "/dev/null is not a regular file\n");
+	EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
 TEST_F(ZvImage, MissingInputAndUnwritableOutput)

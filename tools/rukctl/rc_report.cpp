@@ -4,6 +4,11 @@
  * own and prints the buffer unchanged; a failed report prints nothing on
  * standard output. errno is cleared before the library runs, so a failure
  * that was not a driver request adds no stale system error text.
+ *
+ * events clear and tlog clear consume only what reached the reader: the
+ * report is taken without consuming, printed and flushed, and only then
+ * are as many entries cleared as it showed. The card stays held from the
+ * read to the clear, so two programs clearing at once show each entry once.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -13,6 +18,7 @@
 #include "card_hold.h"
 #include "ruklib.h"
 #include "rukctl.h"
+#include "stdout_check.h"
 
 /* Report buffer sizes, in bytes. */
 static constexpr u32_t INFO_REPORT_LEN = 32768;
@@ -71,13 +77,47 @@ int rc_info(int argc, char **argv)
 		verbose, [] { print_cmd_error("Failed to get the device info"); });
 }
 
+using consume_report_fn = int (*)(int fd, char *buffer, u32_t length, uint32_t *nr_shown);
+using consume_fn = int (*)(int fd, uint32_t count);
+
+/* A report whose entries are consumed, by the count shown, once it was written out. */
+static int run_consuming_report(consume_report_fn report, consume_fn consume, bool clear,
+				void (*report_failure)())
+{
+	card_hold hold(g_devfd, clear);
+	if (!hold.held)
+		return -1;
+	std::unique_ptr<char, decltype(&free)> buf(static_cast<char *>(malloc(LOG_REPORT_LEN)),
+						   &free);
+	if (!buf) {
+		fprintf(stderr, "Failed to allocate memory for this command\n");
+		return -1;
+	}
+	buf.get()[0] = '\0';
+	errno = 0;
+	u32_t shown = 0;
+	if (report(g_devfd, buf.get(), LOG_REPORT_LEN, &shown) != 0) {
+		report_failure();
+		return -1;
+	}
+	printf("%s", buf.get());
+	if (!clear)
+		return 0;
+	if (!out_flush())
+		return -1;  /* nothing consumed; the message comes at exit */
+	/* A failed clear is not a failed report: the entries show again next time. */
+	if (shown > 0)
+		consume(g_devfd, shown);
+	return 0;
+}
+
 int rc_events(int argc, char **argv)
 {
 	int clear = 0;
 	if (clear_flag(argc, argv, &clear) != 0)
 		return -1;
-	return run_report(LOG_REPORT_LEN, ruk_print_events, clear,
-			  [] { print_cmd_error("Failed to get the event log"); });
+	return run_consuming_report(ruk_report_events, ruk_clear_events, clear != 0,
+				    [] { print_cmd_error("Failed to get the event log"); });
 }
 
 int rc_list_errs(int, char **)
@@ -95,14 +135,7 @@ int rc_thermal_log(int argc, char **argv)
 	int clear = 0;
 	if (clear_flag(argc, argv, &clear) != 0)
 		return -1;
-	/*
-	 * Records are consumed by count: two programs clearing at once would
-	 * both show the same records and drop the next ones unseen.
-	 */
-	card_hold hold(g_devfd, clear != 0);
-	if (!hold.held)
-		return -1;
 	/* The thermal log reports its failure in these words whatever errno says. */
-	return run_report(LOG_REPORT_LEN, ruk_print_thermal_log, clear,
-			  [] { fprintf(stderr, "Failed to get the event log\n"); });
+	return run_consuming_report(ruk_report_thermal_log, ruk_clear_thermal_log, clear != 0,
+				    [] { fprintf(stderr, "Failed to get the event log\n"); });
 }

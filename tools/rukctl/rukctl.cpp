@@ -3,7 +3,8 @@
  * finds the command word in the table below by long or short name, checks the
  * argument count against the row and runs the row's handler once; the
  * handler's result is the exit status. Usage and the hidden listing are
- * generated from the same table.
+ * generated from the same table. Output that could not be written makes
+ * the command fail (stdout_check.h).
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include "cmd_dispatch.h"
 #include "rukctl.h"
+#include "stdout_check.h"
 
 int g_devfd = -1;
 char *g_dev_fname;
@@ -101,10 +103,8 @@ void print_cmd_error(const char *err_str)
 	}
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
-	/* Progress lines and messages keep their order when output is piped. */
-	setvbuf(stdout, nullptr, _IOLBF, 0);
 	g_cmd_string = argv[0];
 	if (argc <= 2) {
 		print_usage(0);
@@ -118,5 +118,11 @@ int main(int argc, char **argv)
 	int result = run_cmd(g_cmds, g_nr_cmds, print_cmd_usage, argc, argv);
 
 	close(g_devfd);
-	return result;  /* -1 is seen as 255 */
+	return result;
+}
+
+int main(int argc, char **argv)
+{
+	out_start();
+	return out_finish(run(argc, argv));  /* -1 is seen as 255 */
 }

@@ -3,13 +3,15 @@
  * of the command word alone picks a row of the 28-row table below (so p,
  * ping and pong are one command, and letter case counts); the row's handler
  * runs once and its result is the exit status. The usage text is generated
- * from the same rows. Each handler checks its own arguments.
+ * from the same rows. Each handler checks its own arguments. Output that
+ * could not be written makes the command fail (stdout_check.h).
  */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include "rukdiag.h"
+#include "stdout_check.h"
 
 const char *exe_str = "rukdiag";
 
@@ -129,10 +131,8 @@ static const diag_cmd_t *find_cmd(char letter)
 	return nullptr;
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
-	/* Messages and the system's error lines keep their order when piped. */
-	setvbuf(stdout, nullptr, _IOLBF, 0);
 	if (argc > 0)
 		exe_str = argv[0];
 	if (argc < 3) {
@@ -155,4 +155,15 @@ int main(int argc, char **argv)
 
 	close(fd);
 	return result;
+}
+
+bool output_written(void)
+{
+	return out_flush();
+}
+
+int main(int argc, char **argv)
+{
+	out_start();
+	return out_finish(run(argc, argv));
 }

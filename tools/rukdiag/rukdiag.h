@@ -20,6 +20,11 @@ extern const char *exe_str;
 void print_usage(void);
 /* Asks before a command that changes the card; 0 goes ahead. */
 int get_confirmation(const char *what);
+/*
+ * True when everything printed so far reached standard output; a command
+ * that consumes what it showed checks this first.
+ */
+bool output_written(void);
 /* Reports a request that returned ret (non-zero) and gives the command's -1. */
 int driver_error(int ret);
 /* Command-line numbers: the system's unsigned conversion, low 32 bits kept. */

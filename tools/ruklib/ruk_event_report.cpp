@@ -2,10 +2,13 @@
  * The event log report: one line per unread event of the card's ring,
  * oldest first, with its time stamp, its name and its data word shown the
  * way its event number calls for; optionally the events shown are then
- * consumed. Event names and data formats are one table indexed by the event
+ * consumed. A program that writes the report out itself takes it without
+ * consuming and clears, by the count shown, once the text reached its
+ * reader. Event names and data formats are one table indexed by the event
  * number; numbers past the table are named by formula and shown in hex.
  * Consuming holds the card's lock from reading the events to moving the
- * read pointer, so two programs clearing at once show each event once.
+ * read pointer (the caller's, when it clears itself), so two programs
+ * clearing at once show each event once.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -191,8 +194,12 @@ u32_t print_event(char *buffer, u32_t length, ruk_event_t *event)
 
 using events_ptr = std::unique_ptr<ruk_event_t, decltype(&free)>;
 
-static int events_report(int fd, char *buffer, u32_t length, int clear)
+/* Room for one whole event line: time stamp, name and data texts with their separators. */
+static constexpr u32_t EVENT_LINE_MAX = 2 * RUK_TIME_TEXT_LEN + EVENT_NAME_MAX + 16;
+
+int ruk_report_events(int fd, char *buffer, u32_t length, uint32_t *nr_shown)
 {
+	*nr_shown = 0;
 	events_ptr events(static_cast<ruk_event_t *>(malloc(RUK_EVENT_BUF_LEN)), &free);
 	if (!events)
 		return -1;
@@ -206,21 +213,34 @@ static int events_report(int fd, char *buffer, u32_t length, int clear)
 		report_add(&r, "No new event\n");
 		return 0;
 	}
-	for (u32_t i = 0; i < n; i++)
-		r.count += print_event(r.tail(), r.room(), &events.get()[i]);
-	/* Only what was shown is consumed; a failed clear shows them again next time. */
-	if (clear)
-		ruk_clear_events(fd, n);
+	/*
+	 * Whole lines only, oldest first, up to the first that does not fit:
+	 * the count shown is what may be consumed, and consuming goes by count
+	 * from the oldest.
+	 */
+	for (u32_t i = 0; i < n; i++) {
+		char line[EVENT_LINE_MAX];
+		u32_t len = print_event(line, sizeof(line), &events.get()[i]);
+		if (len == 0 || len >= r.room())
+			break;
+		report_add(&r, "%s", line);
+		*nr_shown = i + 1;
+	}
 	return 0;
 }
 
 int ruk_print_events(int fd, char *buffer, u32_t length, int clear)
 {
+	u32_t shown = 0;
 	/* Showing without consuming changes nothing and takes no lock. */
 	if (!clear)
-		return events_report(fd, buffer, length, 0);
+		return ruk_report_events(fd, buffer, length, &shown);
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return -1;
-	return events_report(fd, buffer, length, 1);
+	int ret = ruk_report_events(fd, buffer, length, &shown);
+	/* Only what was shown is consumed; a failed clear shows them again next time. */
+	if (ret == 0 && shown > 0)
+		ruk_clear_events(fd, shown);
+	return ret;
 }

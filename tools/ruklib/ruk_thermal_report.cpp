@@ -2,7 +2,9 @@
  * The thermal log report: a heading and one line per record the driver
  * returns (time stamp, average, maximum and minimum temperature with the
  * hours they were reached); optionally the records shown are then dropped
- * from the card.
+ * from the card. A program that writes the report out itself takes it
+ * without dropping and clears, by the count shown, once the text reached
+ * its reader.
  */
 #include <stdlib.h>
 #include <memory>
@@ -21,8 +23,12 @@ u32_t print_thermal_rec(char *buffer, u32_t length, ruk_temprec_t *record)
 	return r.count;
 }
 
-int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear)
+/* Room for one whole record line. */
+static constexpr u32_t THERMAL_LINE_MAX = RUK_TIME_TEXT_LEN + 64;
+
+int ruk_report_thermal_log(int fd, char *buffer, u32_t length, uint32_t *nr_shown)
 {
+	*nr_shown = 0;
 	std::unique_ptr<ruk_temprec_t, decltype(&free)> records(
 		static_cast<ruk_temprec_t *>(malloc(RUK_THERMAL_BUF_LEN)), &free);
 	if (!records)
@@ -41,9 +47,23 @@ int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear)
 	if (n > RUK_THERMAL_MAX_RECS)
 		n = RUK_THERMAL_MAX_RECS;
 	report_add(&r, "%21s %5s %5s %4s %5s %4s\n", "Timestamp", "Avg", "Max", "(HR)", "Min", "(HR)");
-	for (u32_t i = 0; i < n; i++)
-		r.count += print_thermal_rec(r.tail(), r.room(), &records.get()[i]);
-	if (clear)
-		ruk_clear_thermal_log(fd, n);
+	/* Whole lines only, up to the first that does not fit: the count shown is what may be dropped. */
+	for (u32_t i = 0; i < n; i++) {
+		char line[THERMAL_LINE_MAX];
+		u32_t len = print_thermal_rec(line, sizeof(line), &records.get()[i]);
+		if (len == 0 || len >= r.room())
+			break;
+		report_add(&r, "%s", line);
+		*nr_shown = i + 1;
+	}
 	return 0;
+}
+
+int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear)
+{
+	u32_t shown = 0;
+	int ret = ruk_report_thermal_log(fd, buffer, length, &shown);
+	if (ret == 0 && clear && shown > 0)
+		ruk_clear_thermal_log(fd, shown);
+	return ret;
 }

@@ -124,6 +124,15 @@ int ruk_print_backup_log(int fd, char *buffer, u32_t length);
 int ruk_print_events(int fd, char *buffer, u32_t length, int clear);
 int ruk_print_bad_blks(int fd, char *buffer, u32_t length);
 int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear);
+/*
+ * The event and thermal reports without consuming anything: *nr_shown is
+ * the number of events or records whose whole lines are in the text (the
+ * oldest ones), the count to give ruk_clear_events or ruk_clear_thermal_log
+ * once the text has been written out. Hold the card's lock from the report
+ * to the clear.
+ */
+int ruk_report_events(int fd, char *buffer, u32_t length, uint32_t *nr_shown);
+int ruk_report_thermal_log(int fd, char *buffer, u32_t length, uint32_t *nr_shown);
 
 /*
  * The event ring in the NVSRAM: unread entries oldest first, consumed by
