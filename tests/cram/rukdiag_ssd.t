@@ -61,7 +61,7 @@ system's error line.
   open: No such file or directory
   [255]
 
-An empty file, or a directory, cannot be mapped.
+An empty file cannot be mapped; a directory is not a firmware file at all.
 
   $ touch empty.bin
   $ rukdiag /dev/tvruk0 u empty.bin
@@ -70,8 +70,7 @@ An empty file, or a directory, cannot be mapped.
   [255]
   $ mkdir fwdir
   $ rukdiag /dev/tvruk0 u fwdir
-  Failed to mmap firmware file
-  mmap: No such device
+  fwdir is not a regular file
   [255]
 
 The request carries a 32-bit size, so a file above 4 GiB is refused as too
