@@ -113,16 +113,6 @@ int driver_error(int ret)
 	return -1;
 }
 
-u32_t arg_dec(const char *str)
-{
-	return static_cast<u32_t>(strtoul(str, nullptr, 10));
-}
-
-u32_t arg_hex(const char *str)
-{
-	return static_cast<u32_t>(strtoul(str, nullptr, 16));
-}
-
 static const diag_cmd_t *find_cmd(char letter)
 {
 	for (const diag_cmd_t &c : g_cmds)

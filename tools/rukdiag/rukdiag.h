@@ -27,9 +27,6 @@ int get_confirmation(const char *what);
 bool output_written(void);
 /* Reports a request that returned ret (non-zero) and gives the command's -1. */
 int driver_error(int ret);
-/* Command-line numbers: the system's unsigned conversion, low 32 bits kept. */
-u32_t arg_dec(const char *str);
-u32_t arg_hex(const char *str);
 
 /* A zeroed heap buffer released on every return path. */
 using heap_buf = std::unique_ptr<char, decltype(&free)>;

@@ -5,7 +5,7 @@
  */
 #include <stddef.h>
 #include "size_arg.h"
-#include "../ruklib/ruk_numarg.h"
+#include "ruk_numarg.h"
 
 struct size_suffix {
 	char letter;
