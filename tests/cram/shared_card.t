@@ -31,11 +31,12 @@ the flash window in a loop without the lock moves the window under an update,
 whose byte programs then land in another sector.
 
   $ ruksim create hopped > /dev/null
-  $ on hopped window_hopper "$card_node" 0x6C0000 hopping &
+  $ ruksim run --card "$card_node=$PWD/hopped" -- window_hopper "$card_node" 0x6C0000 hopping &
+  $ hopper=$!
   $ while [ ! -e hopping ]; do sleep 0.05; done
-  $ on hopped rukctl "$card_node" update fw=fw.img > /dev/null 2>&1
-  [255]
-  $ pkill -TERM -x window_hopper; wait
+  $ on hopped rukctl "$card_node" update fw=fw.img > /dev/null 2>&1 || echo "the update failed"
+  the update failed
+  $ kill -TERM $hopper; wait $hopper
   $ cmp -s lone-fw/flash.bin hopped/flash.bin || echo "the card is not what the update meant"
   the card is not what the update meant
 
