@@ -21,15 +21,6 @@ int update_card_busy(void)
 	return -1;
 }
 
-static int check_image(const fw_hdr_t *hdr, size_t len)
-{
-	if (fw_hdr_sanity_check(hdr, len) != 0) {
-		fprintf(stderr, "Error in checking package checksum\n");
-		return -1;
-	}
-	return 0;
-}
-
 /* A version text read as an unsigned decimal number; no digits reads 0. */
 static bool same_number(const char *ver, u8_t card)
 {
@@ -47,7 +38,7 @@ static int program_payload(int fd, const fw_hdr_t *hdr)
 int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
 	assert(info == nullptr);
-	if (check_image(file_hdr, len) != 0)
+	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
 	if (!flash_image_region_ok(file_hdr))
 		return -1;
@@ -81,7 +72,7 @@ int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 
 int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
-	if (check_image(file_hdr, len) != 0)
+	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
 	if (!flash_image_region_ok(file_hdr))
 		return -1;
@@ -106,7 +97,7 @@ static int send_payload(int fd, unsigned long request, const fw_hdr_t *hdr)
 
 int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
-	if (check_image(file_hdr, len) != 0)
+	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
 	if (!eeprom_image_fits(file_hdr))
 		return -1;
@@ -128,7 +119,7 @@ int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const 
 
 int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
-	if (check_image(file_hdr, len) != 0)
+	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
 	if (info) {
@@ -153,7 +144,7 @@ int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 
 int image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type)
 {
-	if (check_image(hdr, len) != 0)
+	if (image_header_ok(hdr, len) != 0)
 		return -1;
 	if (hdr->hdr_gen.hdr_type != type) {
 		fprintf(stderr, "Not a %s image (image type: %s)\n", fw_hdr_tostr(static_cast<int>(type)),

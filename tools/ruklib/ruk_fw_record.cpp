@@ -262,13 +262,10 @@ bool fw_waiting_for_reset(int fd, const fw_hdr_t *hdr)
 	       e->fw_load_addr == g->hdr_ld_addr;
 }
 
-
 int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
-	if (fw_hdr_sanity_check(file_hdr, len) != 0) {
-		fprintf(stderr, "Error in checking package checksum\n");
+	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
-	}
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
 	if (!fw_image_fits_slot(file_hdr)) {
 		printf("Firmware update failed!\n");

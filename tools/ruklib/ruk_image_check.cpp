@@ -86,13 +86,20 @@ int fw_image_fits_slot(const fw_hdr_t *hdr)
 	return 1;
 }
 
-/* One image on its own: header, type, and what its type allows. */
-static int check_image_alone(const fw_hdr_t *img, size_t room)
+int image_header_ok(const fw_hdr_t *hdr, size_t len)
 {
-	if (fw_hdr_sanity_check(img, room) != 0) {
+	if (fw_hdr_sanity_check(hdr, len) != 0) {
 		fprintf(stderr, "Error in checking package checksum\n");
 		return -1;
 	}
+	return 0;
+}
+
+/* One image on its own: header, type, and what its type allows. */
+static int check_image_alone(const fw_hdr_t *img, size_t room)
+{
+	if (image_header_ok(img, room) != 0)
+		return -1;
 	switch (img->hdr_gen.hdr_type) {
 	case FTYPE_BOOTLOADER:
 	case FTYPE_DDR_CONFIG:

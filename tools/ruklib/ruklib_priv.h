@@ -173,6 +173,11 @@ int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed);
 int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver, int *failed);
 int fw_image_fits_slot(const fw_hdr_t *hdr);
 /*
+ * The header check every image operation starts with: 0, or -1 after the
+ * check's own message and "Error in checking package checksum".
+ */
+int image_header_ok(const fw_hdr_t *hdr, size_t len);
+/*
  * Whether the firmware record's newest entry (copy 0, valid) already names
  * this image: written by an earlier run, waiting for the reset that starts
  * it. Reads flash; prints only what a failed flash read prints.
