@@ -4,9 +4,9 @@
  */
 #include <cstring>
 
-#include "board_data.h"
-#include "card_create.h"
-#include "file_util.h"
+#include "base/file_util.h"
+#include "card/board_data.h"
+#include "card/card_create.h"
 #include "sim_test_util.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "card_create.h"
-#include "card_state.h"
+#include "card/card_create.h"
+#include "card/card_state.h"
 #include "sim_test_util.h"
 
 class CardStateTest : public TempDirTest {};

@@ -7,7 +7,7 @@
  */
 #include <fstream>
 
-#include "dma_engine.h"
+#include "firmware/dma_engine.h"
 #include "fw_fixture.h"
 
 namespace {

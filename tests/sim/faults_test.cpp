@@ -3,9 +3,9 @@
  */
 #include <cerrno>
 
-#include "card_create.h"
-#include "errno_names.h"
-#include "faults.h"
+#include "card/card_create.h"
+#include "driver/errno_names.h"
+#include "driver/faults.h"
 #include "sim_test_util.h"
 
 namespace {

@@ -4,8 +4,10 @@
  */
 #include <gtest/gtest.h>
 
-#include "card_create.h"
-#include "fields.h"
+#include "base/value_text.h"
+#include "card/card_create.h"
+#include "card/field_text.h"
+#include "card/fields.h"
 
 namespace {
 

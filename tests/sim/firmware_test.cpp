@@ -7,11 +7,11 @@
 #include <fstream>
 #include <regex>
 
-#include "card_create.h"
-#include "faults.h"
-#include "file_util.h"
-#include "flash_bus.h"
-#include "request.h"
+#include "base/file_util.h"
+#include "card/card_create.h"
+#include "chip/flash_bus.h"
+#include "driver/faults.h"
+#include "driver/request.h"
 #include "sim_test_util.h"
 
 class FirmwareTest : public TempDirTest {

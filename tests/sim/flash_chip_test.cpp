@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flash_chip.h"
+#include "chip/flash_chip.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flash_insn.h"
+#include "interposer/flash_insn.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flash_record.h"
+#include "chip/flash_record.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
  */
 #include <cstring>
 
-#include "card_layout.h"
-#include "file_util.h"
+#include "base/file_util.h"
+#include "card/card_layout.h"
 #include "fw_fixture.h"
 
 class BootTest : public FwTest {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "card_create.h"
-#include "fw_ring.h"
-#include "request.h"
+#include "card/card_create.h"
+#include "driver/request.h"
+#include "firmware/fw_ring.h"
 #include "sim_test_util.h"
 
 class FwTest : public TempDirTest {

@@ -4,7 +4,7 @@
  * answer while it runs, and the end a reset puts to it.
  */
 #include "fw_fixture.h"
-#include "fw_util.h"
+#include "firmware/fw_util.h"
 
 class HealthCheckTest : public FwTest {
 protected:

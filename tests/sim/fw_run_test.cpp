@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "fw_fixture.h"
-#include "fw_run.h"
+#include "firmware/fw_run.h"
 
 class FwRunTest : public FwTest {};
 

@@ -19,7 +19,7 @@
 #include "card_fixture.h"
 #include "ruk_ioctl.h"
 
-#include "glibc_entries.h"
+#include "interposer/glibc_entries.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "firmware.h"
-#include "request_log.h"
+#include "driver/request_log.h"
+#include "firmware/firmware.h"
 
 namespace {
 

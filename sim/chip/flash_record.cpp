@@ -1,0 +1,204 @@
+/*
+ * The flash record's merge, fault kinds and stats text (see
+ * flash_record.h). Each fault kind is one row: its name, how it is armed
+ * and how the stats show it.
+ */
+#include "chip/flash_record.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/str_cat.h"
+#include "base/value_text.h"
+
+namespace {
+
+constexpr u32_t sim_flash::*counters[] = {
+	&sim_flash::cycles,           &sim_flash::programs,     &sim_flash::erases,
+	&sim_flash::resets,           &sim_flash::aborts,       &sim_flash::status_reads,
+	&sim_flash::program_timeouts, &sim_flash::erase_timeouts, &sim_flash::protected_ops,
+	&sim_flash::slowed_ops,       &sim_flash::power_cuts,
+};
+
+constexpr u32_t sim_flash::*countdowns[] = {
+	&sim_flash::program_timeout_in,
+	&sim_flash::erase_timeout_in,
+	&sim_flash::power_cut_in,
+};
+
+std::string hex(u32_t v)
+{
+	char buf[16];
+	std::snprintf(buf, sizeof buf, "0x%x", v);
+	return buf;
+}
+
+bool count_arg(const char *text, bool zero_ok, u32_t &out, std::string &err, const char *what)
+{
+	u64_t v;
+	if (!text || !parse_u64(text, v) || v > 0xFFFFFFFFu || (v == 0 && !zero_ok)) {
+		err = cat(what, zero_ok ? " must be a count" : " must be a count of at least 1");
+		return false;
+	}
+	out = static_cast<u32_t>(v);
+	return true;
+}
+
+bool arm_program_timeout(sim_flash &r, std::span<char *const> args, std::string &err)
+{
+	return args.size() == 1 && count_arg(args[0], false, r.program_timeout_in, err, "N");
+}
+
+bool arm_erase_timeout(sim_flash &r, std::span<char *const> args, std::string &err)
+{
+	return args.size() == 1 && count_arg(args[0], false, r.erase_timeout_in, err, "N");
+}
+
+bool arm_protect(sim_flash &r, std::span<char *const> args, std::string &err)
+{
+	if (args.empty() || args.size() > 2)
+		return false;
+	u64_t start, len = card_flash_sector;
+	if (!parse_u64(args[0], start) || (args.size() == 2 && !parse_u64(args[1], len))) {
+		err = "OFFSET and LENGTH must be numbers";
+		return false;
+	}
+	if (start % card_flash_sector || len % card_flash_sector || len == 0 ||
+	    start + len > card_flash_size) {
+		err = "OFFSET and LENGTH must be whole sectors (0x10000) within the flash";
+		return false;
+	}
+	r.protect_start = static_cast<u32_t>(start);
+	r.protect_end = static_cast<u32_t>(start + len);
+	return true;
+}
+
+bool arm_busy(sim_flash &r, std::span<char *const> args, std::string &err)
+{
+	return args.size() == 1 && count_arg(args[0], true, r.busy_extra, err, "K");
+}
+
+bool arm_power_cut(sim_flash &r, std::span<char *const> args, std::string &err)
+{
+	if (args.empty() || args.size() > 2)
+		return false;
+	bool torn = args.size() == 2 && std::strcmp(args[1], "--torn") == 0;
+	if (args.size() == 2 && !torn) {
+		err = cat("unknown option '", args[1], "'");
+		return false;
+	}
+	if (!count_arg(args[0], false, r.power_cut_in, err, "N"))
+		return false;
+	r.power_cut_torn = torn;
+	return true;
+}
+
+std::string countdown_text(u32_t in, const char *unit)
+{
+	return in ? cat("at ", unit, " ", std::to_string(in), " from now") : std::string("off");
+}
+
+constexpr flash_fault_kind kinds[] = {
+	{"program-timeout", "N",
+	 "the N-th byte program from now times out: DQ5 rises, the byte is not written, "
+	 "0xF0 ends it",
+	 arm_program_timeout,
+	 [](const sim_flash &r) { return countdown_text(r.program_timeout_in, "program"); },
+	 &sim_flash::program_timeouts},
+	{"erase-timeout", "N",
+	 "the N-th sector erase from now times out: DQ5 rises, the sector is left as it was",
+	 arm_erase_timeout,
+	 [](const sim_flash &r) { return countdown_text(r.erase_timeout_in, "erase"); },
+	 &sim_flash::erase_timeouts},
+	{"protect", "OFFSET [LENGTH]",
+	 "the sectors from OFFSET (LENGTH bytes, default one sector) ignore program and "
+	 "erase, which complete normally",
+	 arm_protect,
+	 [](const sim_flash &r) {
+		 return r.protect_end > r.protect_start
+				? cat(hex(r.protect_start), "-", hex(r.protect_end - 1))
+				: std::string("off");
+	 },
+	 &sim_flash::protected_ops},
+	{"busy", "K", "every program and erase stays busy for K more status reads (0: off)",
+	 arm_busy,
+	 [](const sim_flash &r) {
+		 return r.busy_extra ? cat("+", std::to_string(r.busy_extra), " reads")
+				     : std::string("off");
+	 },
+	 &sim_flash::slowed_ops},
+	{"power-cut", "N [--torn]",
+	 "the process is killed (SIGKILL) at the N-th bus write cycle from now, before the "
+	 "cycle takes effect; --torn: a cycle that starts a program leaves the byte partly "
+	 "programmed, one that starts an erase leaves the first half of the sector erased",
+	 arm_power_cut,
+	 [](const sim_flash &r) {
+		 return r.power_cut_in ? cat(countdown_text(r.power_cut_in, "cycle"),
+					     r.power_cut_torn ? ", torn" : "")
+				       : std::string("off");
+	 },
+	 &sim_flash::power_cuts},
+};
+
+}  // namespace
+
+void flash_record_merge(sim_flash &stored, const sim_flash &base, const sim_flash &mine)
+{
+	for (u32_t sim_flash::*c : counters)
+		stored.*c += mine.*c - base.*c;
+	for (u32_t sim_flash::*c : countdowns)
+		if (stored.*c == base.*c)
+			stored.*c = mine.*c;
+}
+
+std::span<const flash_fault_kind> flash_fault_kinds()
+{
+	return kinds;
+}
+
+const flash_fault_kind *find_flash_fault(std::string_view name)
+{
+	for (const flash_fault_kind &k : kinds)
+		if (name == k.name)
+			return &k;
+	return nullptr;
+}
+
+void flash_faults_clear(sim_flash &r)
+{
+	r.program_timeout_in = 0;
+	r.erase_timeout_in = 0;
+	r.protect_start = 0;
+	r.protect_end = 0;
+	r.busy_extra = 0;
+	r.power_cut_in = 0;
+	r.power_cut_torn = 0;
+}
+
+std::string flash_stats_text(const sim_flash &r)
+{
+	struct counter_row {
+		const char *label;
+		u32_t sim_flash::*field;
+	};
+	static constexpr counter_row rows[] = {
+		{"write cycles", &sim_flash::cycles},
+		{"byte programs", &sim_flash::programs},
+		{"sector erases", &sim_flash::erases},
+		{"resets", &sim_flash::resets},
+		{"aborted sequences", &sim_flash::aborts},
+		{"status reads", &sim_flash::status_reads},
+	};
+	std::string out;
+	char line[160];
+	for (const counter_row &c : rows) {
+		std::snprintf(line, sizeof line, "%-18s %u\n", c.label, r.*c.field);
+		out += line;
+	}
+	for (const flash_fault_kind &k : kinds) {
+		std::snprintf(line, sizeof line, "fault %-16s %-26s taken %u\n", k.name,
+			      k.armed(r).c_str(), r.*k.taken);
+		out += line;
+	}
+	return out;
+}

@@ -1,0 +1,126 @@
+/*
+ * `ruksim fail`, `faults` and `log`: the fault rules of a card and its
+ * request log. Rules name requests as the request table does (PING,
+ * GET_INFO, ...) or a window (MMAP_REGS, MMAP_FLASH, MMAP_NVSRAM), and
+ * errno values by name or number.
+ */
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "base/file_util.h"
+#include "base/value_text.h"
+#include "card/card_state.h"
+#include "cli/cli.h"
+#include "driver/errno_names.h"
+#include "driver/faults.h"
+#include "firmware/firmware.h"
+
+namespace {
+
+bool parse_count(const char *text, u32_t &out)
+{
+	u64_t v;
+	if (!text || !parse_u64(text, v) || v > 0xFFFFFFFFu)
+		return false;
+	out = static_cast<u32_t>(v);
+	return true;
+}
+
+int clear_rules(const std::string &dir)
+{
+	cli_card held(dir, true, false);
+	if (held.failed())
+		return held.status;
+	std::string err;
+	if (!faults_save(dir, {}, err))
+		return cli_fail(err);
+	return 0;
+}
+
+}  // namespace
+
+int cmd_fail(cli_args args)
+{
+	if (args.empty())
+		return cli_fail("fail: which card? (ruksim fail DIR REQUEST ERRNO ...)");
+	std::string dir = args[0];
+	if (!cli_is_card(dir))
+		return cli_bad_input;
+	if (args.size() == 2 && std::strcmp(args[1], "--clear") == 0)
+		return clear_rules(dir);
+	if (args.size() < 3)
+		return cli_fail("fail: needs REQUEST and ERRNO, or --clear");
+	fault_rule rule;
+	rule.request = args[1];
+	if (!find_request_name(rule.request) && !find_window_name(rule.request))
+		return cli_fail("fail: unknown request '" + rule.request + "' (see ruksim help)");
+	rule.err = errno_parse(args[2]);
+	if (rule.err == 0)
+		return cli_fail(std::string("fail: unknown errno '") + args[2] + "'");
+	for (size_t i = 3; i < args.size(); i += 2) {
+		const char *value = i + 1 < args.size() ? args[i + 1] : nullptr;
+		if (std::strcmp(args[i], "--after") == 0) {
+			if (!parse_count(value, rule.after))
+				return cli_fail("fail: --after needs a count");
+		} else if (std::strcmp(args[i], "--times") == 0) {
+			if (!parse_count(value, rule.times) || rule.times == 0)
+				return cli_fail("fail: --times needs a count of at least 1");
+		} else {
+			return cli_fail(std::string("fail: unknown option '") + args[i] + "'");
+		}
+	}
+	cli_card held(dir, true, false);
+	if (held.failed())
+		return held.status;
+	fault_rules rules;
+	std::string err;
+	if (!faults_load(dir, rules, err))
+		return cli_fail(err);
+	rules.push_back(rule);
+	if (!faults_save(dir, rules, err))
+		return cli_fail(err);
+	return 0;
+}
+
+int cmd_faults(cli_args args)
+{
+	if (args.size() != 1)
+		return cli_fail("faults: which card? (ruksim faults DIR)");
+	std::string dir = args[0];
+	if (!cli_is_card(dir))
+		return cli_bad_input;
+	fault_rules rules;
+	std::string err;
+	{
+		card_lock lock(dir, false);
+		if (!faults_load(dir, rules, err))
+			return cli_fail(err);
+	}
+	return cli_print(faults_describe(rules)) ? 0 : 1;
+}
+
+int cmd_log(cli_args args)
+{
+	bool clear = args.size() == 2 && std::strcmp(args[1], "--clear") == 0;
+	if (args.empty() || (args.size() > 1 && !clear))
+		return cli_fail("log: usage: ruksim log DIR [--clear]");
+	std::string dir = args[0];
+	if (!cli_is_card(dir))
+		return cli_bad_input;
+	std::string path = card_path(dir, card_log_file);
+	card_lock lock(dir, clear);
+	if (clear) {
+		if (!lock.held())
+			return cli_lock_failed(dir);
+		unique_fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+		if (!f.ok())
+			return cli_fail(path + ": " + std::strerror(errno));
+		return 0;
+	}
+	std::string text;
+	if (!read_whole_file(path, text) && errno != ENOENT)
+		return cli_fail(path + ": " + std::strerror(errno));
+	return cli_print(text) ? 0 : 1;
+}

@@ -1,0 +1,108 @@
+/*
+ * Fault rules and their counters (see faults.h). A rule fires for the
+ * (after + 1)-th request of its name and each one after it, until it has
+ * fired `times` times (or for ever when times is 0).
+ */
+#include "driver/faults.h"
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "base/file_util.h"
+#include "card/card_state.h"
+#include "driver/errno_names.h"
+
+using json = nlohmann::ordered_json;
+
+bool faults_load(const std::string &dir, fault_rules &rules, std::string &err)
+{
+	rules.clear();
+	std::string path = card_path(dir, card_faults_file);
+	std::string text;
+	if (!read_whole_file(path, text)) {
+		if (errno == ENOENT)
+			return true;
+		err = path + ": " + std::strerror(errno);
+		return false;
+	}
+	json doc = json::parse(text, nullptr, false);
+	if (doc.is_discarded() || !doc.is_array()) {
+		err = path + ": not a JSON array of rules";
+		return false;
+	}
+	for (const json &r : doc) {
+		fault_rule rule;
+		if (!r.is_object() || !r.value("request", json()).is_string() ||
+		    !r.value("errno", json()).is_string()) {
+			err = path + ": bad rule";
+			return false;
+		}
+		rule.request = r["request"].get<std::string>();
+		rule.err = errno_parse(r["errno"].get<std::string>());
+		rule.after = r.value("after", 0u);
+		rule.times = r.value("times", 0u);
+		rule.seen = r.value("seen", 0u);
+		rule.fired = r.value("fired", 0u);
+		if (rule.err == 0) {
+			err = path + ": bad errno in rule for " + rule.request;
+			return false;
+		}
+		rules.push_back(rule);
+	}
+	return true;
+}
+
+bool faults_save(const std::string &dir, const fault_rules &rules, std::string &err)
+{
+	std::string path = card_path(dir, card_faults_file);
+	if (rules.empty()) {
+		if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+			err = path + ": " + std::strerror(errno);
+			return false;
+		}
+		return true;
+	}
+	json doc = json::array();
+	for (const fault_rule &r : rules)
+		doc.push_back({{"request", r.request},
+			       {"errno", errno_name(r.err)},
+			       {"after", r.after},
+			       {"times", r.times},
+			       {"seen", r.seen},
+			       {"fired", r.fired}});
+	if (!replace_file(path, doc.dump(2) + "\n")) {
+		err = path + ": " + std::strerror(errno);
+		return false;
+	}
+	return true;
+}
+
+int faults_apply(fault_rules &rules, const std::string &request)
+{
+	int result = 0;
+	for (fault_rule &r : rules) {
+		if (r.request != request)
+			continue;
+		r.seen++;
+		bool due = r.seen > r.after && (r.times == 0 || r.fired < r.times);
+		if (due && result == 0) {
+			r.fired++;
+			result = r.err;
+		}
+	}
+	return result;
+}
+
+std::string faults_describe(const fault_rules &rules)
+{
+	std::string out;
+	for (const fault_rule &r : rules) {
+		out += r.request + " " + errno_name(r.err) + " after=" + std::to_string(r.after) +
+		       " times=" + (r.times ? std::to_string(r.times) : std::string("always")) +
+		       " seen=" + std::to_string(r.seen) + " fired=" + std::to_string(r.fired) +
+		       "\n";
+	}
+	return out;
+}
