@@ -8,7 +8,7 @@
  */
 #include <stdio.h>
 #include <string.h>
-#include "card_hold.h"
+#include "common/card_hold.h"
 #include "ruklib.h"
 #include "rukctl.h"
 

@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <memory>
-#include "card_hold.h"
+#include "common/card_hold.h"
 #include "ruk_numarg.h"
 #include "ruklib.h"
 #include "rukctl.h"

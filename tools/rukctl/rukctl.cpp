@@ -4,7 +4,7 @@
  * argument count against the row and runs the row's handler once; the
  * handler's result is the exit status. Usage and the hidden listing are
  * generated from the same table. Output that could not be written makes
- * the command fail (stdout_check.h).
+ * the command fail (common/stdout_check.h).
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -13,9 +13,9 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "cmd_dispatch.h"
+#include "common/cmd_dispatch.h"
+#include "common/stdout_check.h"
 #include "rukctl.h"
-#include "stdout_check.h"
 
 int g_devfd = -1;
 char *g_dev_fname;

@@ -6,7 +6,7 @@
 #ifndef RUKCTL_H
 #define RUKCTL_H
 
-#include "cmd_option.h"
+#include "common/cmd_option.h"
 
 extern int g_devfd;
 extern char *g_dev_fname;

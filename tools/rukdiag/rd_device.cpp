@@ -14,7 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include "card_hold.h"
+#include "common/card_hold.h"
 #include "ruk_numarg.h"
 #include "rukdiag.h"
 

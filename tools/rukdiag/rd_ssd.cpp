@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ata_text.h"
-#include "card_hold.h"
+#include "common/card_hold.h"
 #include "rukdiag.h"
 
 /* Longest text field shown (the model number, 40 characters) and its NUL fit. */

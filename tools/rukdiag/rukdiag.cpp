@@ -4,14 +4,14 @@
  * ping and pong are one command, and letter case counts); the row's handler
  * runs once and its result is the exit status. The usage text is generated
  * from the same rows. Each handler checks its own arguments. Output that
- * could not be written makes the command fail (stdout_check.h).
+ * could not be written makes the command fail (common/stdout_check.h).
  */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include "common/stdout_check.h"
 #include "rukdiag.h"
-#include "stdout_check.h"
 
 const char *exe_str = "rukdiag";
 
