@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "common/card_hold.h"
+#include "rc_common.h"
 #include "ruklib.h"
 #include "rukctl.h"
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <memory>
 #include "common/card_hold.h"
+#include "rc_common.h"
 #include "ruk_numarg.h"
 #include "ruklib.h"
 #include "rukctl.h"

@@ -17,6 +17,7 @@
 #include <memory>
 #include "common/card_hold.h"
 #include "common/stdout_check.h"
+#include "rc_common.h"
 #include "ruklib.h"
 #include "rukctl.h"
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <memory>
 #include "common/card_hold.h"
+#include "rc_common.h"
 #include "ruklib.h"
 #include "rukctl.h"
 
