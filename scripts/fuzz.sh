@@ -8,9 +8,9 @@ out="$top/build-fuzz"
 mkdir -p "$out/corpus"
 cp "$top"/tests/fuzz/corpus/* "$out/corpus/"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	-Wall -Wextra -Werror -I"$top/include" -I"$top/tools/ruklib" \
-	"$top/tests/fuzz/fuzz_formats.cpp" "$top/tools/ruklib/ruk_format.cpp" \
-	"$top/tools/ruklib/ruk_image_check.cpp" \
+	-Wall -Wextra -Werror -I"$top/include" -I"$top/lib/include" -I"$top/lib/src" \
+	"$top/tests/fuzz/fuzz_formats.cpp" "$top/lib/src/ruk_format.cpp" \
+	"$top/lib/src/ruk_image_check.cpp" \
 	-o "$out/fuzz_formats"
 status=0
 "$out/fuzz_formats" -max_total_time="$secs" -max_len=65536 -print_final_stats=1 \

@@ -17,9 +17,9 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include "common/stdout_check.h"
 #include "iospeed_figures.h"
 #include "ruklib.h"
-#include "stdout_check.h"
 #include "tv_util.h"
 
 /* Cycle-counter ticks per millisecond (kHz), measured at start. */

@@ -15,8 +15,8 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include "card_hold.h"
-#include "cmd_dispatch.h"
+#include "common/card_hold.h"
+#include "common/cmd_dispatch.h"
 #include "ruk_numarg.h"
 #include "ruk_ioctl.h"
 

@@ -8,7 +8,8 @@
  */
 #include <stdio.h>
 #include <string.h>
-#include "card_hold.h"
+#include "common/card_hold.h"
+#include "rc_common.h"
 #include "ruklib.h"
 #include "rukctl.h"
 

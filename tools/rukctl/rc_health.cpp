@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include "rc_common.h"
 #include "ruk_numarg.h"
 #include "ruklib.h"
 #include "rukctl.h"

@@ -10,7 +10,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <memory>
-#include "card_hold.h"
+#include "common/card_hold.h"
+#include "rc_common.h"
 #include "ruk_numarg.h"
 #include "ruklib.h"
 #include "rukctl.h"

@@ -15,10 +15,11 @@
 #include <stdlib.h>
 #include <strings.h>
 #include <memory>
-#include "card_hold.h"
+#include "common/card_hold.h"
+#include "common/stdout_check.h"
+#include "rc_common.h"
 #include "ruklib.h"
 #include "rukctl.h"
-#include "stdout_check.h"
 
 /* Report buffer sizes, in bytes. */
 static constexpr u32_t INFO_REPORT_LEN = 32768;

@@ -14,7 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
-#include "card_hold.h"
+#include "common/card_hold.h"
+#include "rc_common.h"
 #include "ruklib.h"
 #include "rukctl.h"
 

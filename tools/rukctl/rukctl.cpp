@@ -4,22 +4,21 @@
  * argument count against the row and runs the row's handler once; the
  * handler's result is the exit status. Usage and the hidden listing are
  * generated from the same table. Output that could not be written makes
- * the command fail (stdout_check.h).
+ * the command fail (common/stdout_check.h).
  */
-#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "cmd_dispatch.h"
+#include "common/cmd_dispatch.h"
+#include "common/stdout_check.h"
+#include "rc_common.h"
 #include "rukctl.h"
-#include "stdout_check.h"
 
-int g_devfd = -1;
-char *g_dev_fname;
-char *g_cmd_string;
+/* The program name as invoked; the usage text shows it. */
+static char *g_cmd_string;
 
 static constexpr cmd_option_t g_cmds[] = {
 	{"info", "I", "Show device information", "", rc_info, 0, 1, 0},
@@ -70,14 +69,14 @@ static constexpr cmd_option_t g_cmds[] = {
 static constexpr u32_t g_nr_cmds = sizeof(g_cmds) / sizeof(g_cmds[0]);
 static_assert(g_nr_cmds == 24, "rukctl has 24 commands");
 
-void print_cmd_usage(u32_t cmd_idx, int print_hidden)
+static void print_cmd_usage(u32_t cmd_idx, int print_hidden)
 {
 	const cmd_option_t &c = g_cmds[cmd_idx];
 	if (c.cmd_hidden == 0 || print_hidden)
 		printf("\n\t%s|%s %s\n\t- %s\n", c.long_cmd, c.short_cmd, c.usage, c.desc);
 }
 
-void print_usage(int print_hidden)
+static void print_usage(int print_hidden)
 {
 	printf("Usage: %s <device file> <cmd> <arguments>\n", g_cmd_string);
 	printf("Commands:");
@@ -89,18 +88,6 @@ int rc_print_hidden(int, char **)
 {
 	print_usage(1);
 	return 0;
-}
-
-/* Reports a failed driver request by errno; ETIME means the card is busy. */
-void print_cmd_error(const char *err_str)
-{
-	int err = errno;
-	if (err == ETIME) {
-		fprintf(stderr, "Device is busy. Please try later\n");
-	} else if (err != 0) {
-		perror("ioctl");
-		fprintf(stderr, "%s\n", err_str);
-	}
 }
 
 static int run(int argc, char **argv)

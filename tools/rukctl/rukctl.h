@@ -1,20 +1,10 @@
 /*
- * rukctl, the operator's control tool: the dispatcher's globals and the
- * command handlers. A handler gets the arguments after the command word and
- * its result becomes the exit status.
+ * rukctl, the operator's control tool: the command handlers the dispatcher
+ * calls (what they share is in rc_common.h). A handler gets the arguments
+ * after the command word and its result becomes the exit status.
  */
 #ifndef RUKCTL_H
 #define RUKCTL_H
-
-#include "cmd_option.h"
-
-extern int g_devfd;
-extern char *g_dev_fname;
-extern char *g_cmd_string;
-
-void print_cmd_error(const char *err_str);
-void print_usage(int print_hidden);
-void print_cmd_usage(u32_t cmd_idx, int print_hidden);
 
 int rc_info(int argc, char **argv);
 int rc_events(int argc, char **argv);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "card_status.h"
+#include "rd_common.h"
 #include "ruk_numarg.h"
 #include "rukdiag.h"
 #include "size_arg.h"

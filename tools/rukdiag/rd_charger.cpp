@@ -9,6 +9,7 @@
 #include <string.h>
 #include <span>
 #include "pmbus_decode.h"
+#include "rd_common.h"
 #include "ruk_numarg.h"
 #include "rukdiag.h"
 #include "text_table.h"

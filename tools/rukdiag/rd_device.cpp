@@ -14,7 +14,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include "card_hold.h"
+#include "common/card_hold.h"
+#include "rd_common.h"
 #include "ruk_numarg.h"
 #include "rukdiag.h"
 
@@ -71,39 +72,6 @@ int nvram_ping_fw(int fd)
 	return 0;
 }
 
-/* The error numbers E accepts, in order; RUK_INJE_INV_DATA is not offered. */
-struct inject_row_t {
-	u32_t number;
-	const char *text;
-};
-
-static constexpr inject_row_t g_inject[] = {
-	{RUK_INJE_SCAP_DISCONNECT, "Supercap Disconnect"},
-	{RUK_INJE_SCAP_LOW_VOL, "Supercap Low Voltage"},
-	{RUK_INJE_SCAP_DEGRADED, "Supercap Degrade Error"},
-	{RUK_INJE_SSD_NOT_DETECTED, "SSD Detection Issue"},
-	{RUK_INJE_SSD_IO_FAILURE, "SSD Failure"},
-	{RUK_INJE_SSD_EOL, "SSD End Of Life Issue"},
-};
-
-static constexpr size_t g_nr_inject = sizeof(g_inject) / sizeof(g_inject[0]);
-
-/* The accepted numbers form one range, so the refusal can name its ends. */
-static constexpr bool inject_numbers_contiguous()
-{
-	for (size_t i = 1; i < g_nr_inject; i++)
-		if (g_inject[i].number != g_inject[i - 1].number + 1)
-			return false;
-	return true;
-}
-static_assert(inject_numbers_contiguous(), "error numbers form one range");
-
-void print_inject_usage(void)
-{
-	for (const inject_row_t &r : g_inject)
-		printf("\t%u - %s\n", r.number, r.text);
-}
-
 /* A request whose integer argument is a decimal number in [low, high]. */
 struct value_request_t {
 	unsigned long code;
@@ -115,6 +83,7 @@ struct value_request_t {
 /* DDR voltage selectors: 0 1.62 V, 1 1.75 V, 2 1.8 V, 3 1.98 V. */
 static constexpr value_request_t g_ddr_vol = {RUK_IOC_DDR_VOL_SELECT, 0, 3,
 					      "Not a valid voltage selector"};
+/* The error numbers the usage text lists (g_inject, rd_common.h). */
 static constexpr value_request_t g_inject_req = {RUK_IOC_INJECT_ERROR, g_inject[0].number,
 						 g_inject[g_nr_inject - 1].number,
 						 "Not a valid selection"};

@@ -13,7 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ata_text.h"
-#include "card_hold.h"
+#include "common/card_hold.h"
+#include "rd_common.h"
 #include "rukdiag.h"
 
 /* Longest text field shown (the model number, 40 characters) and its NUL fit. */

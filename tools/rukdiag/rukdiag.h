@@ -1,39 +1,16 @@
 /*
- * rukdiag, the factory and engineering tool: what the dispatcher and the
- * command families share. A handler gets the open descriptor, and those
- * that take arguments the count and vector from the device path on
- * (element 1 is the command word, 2 onward its arguments). Its result is the
- * exit status. Messages, errors included, go to standard output; only the
- * busy text of a command that finds the card held by another program goes
- * to standard error, as in the other tools.
+ * rukdiag, the factory and engineering tool: the command handlers the
+ * dispatcher calls (what they share is in rd_common.h). A handler gets the
+ * open descriptor, and those that take arguments the count and vector from
+ * the device path on (element 1 is the command word, 2 onward its
+ * arguments). Its result is the exit status. Messages, errors included, go
+ * to standard output; only the busy text of a command that finds the card
+ * held by another program goes to standard error, as in the other tools.
  */
 #ifndef RUKDIAG_H
 #define RUKDIAG_H
 
-#include <stdlib.h>
-#include <memory>
 #include "ruklib.h"
-
-/* The program name as invoked; the usage text shows it. */
-extern const char *exe_str;
-
-void print_usage(void);
-/* Asks before a command that changes the card; 0 goes ahead. */
-int get_confirmation(const char *what);
-/*
- * True when everything printed so far reached standard output; a command
- * that consumes what it showed checks this first.
- */
-bool output_written(void);
-/* Reports a request that returned ret (non-zero) and gives the command's -1. */
-int driver_error(int ret);
-
-/* A zeroed heap buffer released on every return path. */
-using heap_buf = std::unique_ptr<char, decltype(&free)>;
-inline heap_buf alloc_zeroed(size_t size)
-{
-	return heap_buf(static_cast<char *>(calloc(1, size)), &free);
-}
 
 /* Device commands. */
 int nvram_read_scap_reg(int fd, int argc, char **argv);
@@ -63,8 +40,6 @@ int ruk_info(int fd);
 int nvram_reset(int fd);
 int ssd_trim(int fd);
 int create_zv_image(char **argv, int argc);
-/* The error numbers E accepts, one usage line each. */
-void print_inject_usage(void);
 
 /* Supercap charger. */
 int scap_chrgr_dump(int fd, int argc, char **argv);
