@@ -37,8 +37,9 @@ bool read_whole_file(const std::string &path, std::string &out)
 	}
 }
 
-static bool write_all(int fd, const char *p, size_t len)
+bool write_all(int fd, const void *buf, size_t len)
 {
+	const char *p = static_cast<const char *>(buf);
 	while (len > 0) {
 		ssize_t n = ::write(fd, p, len);
 		if (n < 0 && errno == EINTR)

@@ -26,6 +26,8 @@ bool read_whole_file(const std::string &path, std::string &out);
 // Writes PATH.tmp and renames it over PATH.
 bool replace_file(const std::string &path, const std::string &data);
 bool append_file(const std::string &path, const std::string &data);
+// Writes all LEN bytes at the descriptor's position.
+bool write_all(int fd, const void *buf, size_t len);
 
 bool pread_all(int fd, void *buf, size_t len, off_t off);
 bool pwrite_all(int fd, const void *buf, size_t len, off_t off);

@@ -1,5 +1,6 @@
 /*
- * Loading and saving the card state (DIR/state.json) and the card lock.
+ * Loading and saving the card state (DIR/state.json), and this process's
+ * parsed copy of it.
  * The file is pretty-printed JSON with one object per record and fields by
  * name, written from the field tables, so it reads like `ruksim show`.
  * Saving goes through a temporary file and rename(): a process killed while
@@ -10,9 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <nlohmann/json.hpp>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "base/file_util.h"
 #include "base/str_cat.h"
@@ -172,10 +175,65 @@ bool card_from_json(const std::string &text, card_state &card, std::string &err)
 	return true;
 }
 
-bool card_load(const std::string &dir, card_state &card, std::string &err)
+namespace {
+
+// What identifies the state file on disk: it is replaced by rename at every
+// save, and a hand edit changes its size or times.
+struct file_identity {
+	dev_t dev = 0;
+	ino_t ino = 0;
+	off_t size = -1;
+	timespec mtime{};
+	timespec ctime{};
+	bool operator==(const file_identity &o) const
+	{
+		return dev == o.dev && ino == o.ino && size == o.size &&
+		       mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+		       ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+	}
+};
+
+bool identify(const std::string &path, file_identity &id)
+{
+	struct stat st;
+	if (::stat(path.c_str(), &st) != 0)
+		return false;
+	id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+	return true;
+}
+
+// This process's parsed copy of a card's state, valid for one link epoch
+// and generation of the card's lock.
+struct state_copy {
+	std::string dir;
+	u64_t epoch = 0;
+	u64_t gen = 0;
+	file_identity id;
+	card_state card;
+};
+
+struct copy_table {
+	std::mutex lock;  // the list; a copy is used under its card's lock
+	std::vector<state_copy *> copies;
+};
+
+// Never freed: requests still run while the process exits.
+state_copy &copy_for(const std::string &dir)
+{
+	static copy_table *t = new copy_table;
+	std::lock_guard<std::mutex> g(t->lock);
+	for (state_copy *c : t->copies)
+		if (c->dir == dir)
+			return *c;
+	auto *c = new state_copy;
+	c->dir = dir;
+	t->copies.push_back(c);
+	return *t->copies.back();
+}
+
+bool parse_file(const std::string &path, card_state &card, std::string &err)
 {
 	std::string text;
-	std::string path = card_path(dir, card_state_file);
 	if (!read_whole_file(path, text)) {
 		err = path + ": " + std::strerror(errno);
 		return false;
@@ -187,41 +245,57 @@ bool card_load(const std::string &dir, card_state &card, std::string &err)
 	return true;
 }
 
-bool card_save(const std::string &dir, const card_state &card, std::string &err)
+}  // namespace
+
+bool card_load(const std::string &dir, card_state &card, std::string &err)
 {
+	return parse_file(card_path(dir, card_state_file), card, err);
+}
+
+bool card_load_cached(const std::string &dir, card_state &card, std::string &err)
+{
+	const card_lock *lock = card_lock_held(dir);
+	if (!lock)
+		return card_load(dir, card, err);
 	std::string path = card_path(dir, card_state_file);
-	if (!replace_file(path, card_to_json(card))) {
-		err = path + ": " + std::strerror(errno);
+	state_copy &c = copy_for(dir);
+	file_identity id;
+	bool have_id = identify(path, id);
+	if (have_id && c.epoch == lock->link_epoch() && c.gen == lock->shared()->state_gen &&
+	    c.id == id) {
+		card = c.card;
+		return true;
+	}
+	c.epoch = 0;
+	if (!parse_file(path, card, err))
 		return false;
+	if (have_id) {
+		c.card = card;
+		c.id = id;
+		c.gen = lock->shared()->state_gen;
+		c.epoch = lock->link_epoch();
 	}
 	return true;
 }
 
-card_lock::card_lock(const std::string &dir, bool exclusive)
+bool card_save(const std::string &dir, const card_state &card, std::string &err)
 {
-	// A reader of a read-only folder can still take the shared lock.
-	std::string path = card_path(dir, card_lock_file);
-	fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-	if (fd < 0 && !exclusive)
-		fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return;
-	while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-		if (errno != EINTR) {
-			int saved = errno;
-			::close(fd);
-			fd = -1;
-			errno = saved;
-			return;
+	std::string path = card_path(dir, card_state_file);
+	const card_lock *lock = card_lock_held(dir);
+	state_copy *c = lock ? &copy_for(dir) : nullptr;
+	if (c)
+		c->epoch = 0;  // whatever happens next, the copy is not the file
+	if (!replace_file(path, card_to_json(card))) {
+		err = path + ": " + std::strerror(errno);
+		return false;
+	}
+	if (lock) {
+		u64_t gen = ++lock->shared()->state_gen;
+		if (identify(path, c->id)) {
+			c->card = card;
+			c->gen = gen;
+			c->epoch = lock->link_epoch();
 		}
 	}
-}
-
-card_lock::~card_lock()
-{
-	if (fd >= 0) {
-		int saved = errno;  // the interposer reports the request's errno after this
-		::close(fd);        // closing releases the flock
-		errno = saved;
-	}
+	return true;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "card/card_lock.h"
 #include "ruk_ioctl.h"
 
 // Sizes of the card's memories, in bytes.
@@ -194,23 +195,19 @@ std::string card_path(const std::string &dir, const char *file);
 // Reads DIR/state.json. False with a message in err when it is missing or
 // does not hold a valid state.
 bool card_load(const std::string &dir, card_state &card, std::string &err);
+// The same for a caller holding the card lock, from this process's parsed
+// copy while that is still what the file holds: nobody saved since this
+// process read or wrote it (the lock page's generation word), and the file
+// is the same file (inode, size and times; an edit by hand shows there).
+bool card_load_cached(const std::string &dir, card_state &card, std::string &err);
 // Writes DIR/state.json through a temporary file and rename(), so a process
-// killed half way leaves the previous state in place.
+// killed half way leaves the previous state in place. Under the card lock it
+// also bumps the state's generation word and keeps the saved state as this
+// process's parsed copy.
 bool card_save(const std::string &dir, const card_state &card, std::string &err);
 
 // The state as JSON text and back (used by card_load/card_save).
 std::string card_to_json(const card_state &card);
 bool card_from_json(const std::string &text, card_state &card, std::string &err);
-
-// Holds flock() on DIR/lock for its lifetime: exclusive for anything that
-// changes the card, shared for readers.
-struct card_lock {
-	int fd = -1;
-	card_lock(const std::string &dir, bool exclusive);
-	~card_lock();
-	card_lock(const card_lock &) = delete;
-	card_lock &operator=(const card_lock &) = delete;
-	bool held() const { return fd >= 0; }
-};
 
 #endif

@@ -54,6 +54,17 @@ bool faults_load(const std::string &dir, fault_rules &rules, std::string &err)
 	return true;
 }
 
+namespace {
+
+// Tells every process's copy of the rules that the file changed.
+void rules_changed(const std::string &dir)
+{
+	if (const card_lock *lock = card_lock_held(dir))
+		lock->shared()->faults_gen++;
+}
+
+}  // namespace
+
 bool faults_save(const std::string &dir, const fault_rules &rules, std::string &err)
 {
 	std::string path = card_path(dir, card_faults_file);
@@ -62,6 +73,7 @@ bool faults_save(const std::string &dir, const fault_rules &rules, std::string &
 			err = path + ": " + std::strerror(errno);
 			return false;
 		}
+		rules_changed(dir);
 		return true;
 	}
 	json doc = json::array();
@@ -76,6 +88,7 @@ bool faults_save(const std::string &dir, const fault_rules &rules, std::string &
 		err = path + ": " + std::strerror(errno);
 		return false;
 	}
+	rules_changed(dir);
 	return true;
 }
 

@@ -28,6 +28,7 @@ using fault_rules = std::vector<fault_rule>;
 // A missing file is an empty rule set.
 bool faults_load(const std::string &dir, fault_rules &rules, std::string &err);
 // Writes the rules through a temporary file; an empty set removes the file.
+// Under the card lock it bumps the rules' generation word (card_lock.h).
 bool faults_save(const std::string &dir, const fault_rules &rules, std::string &err);
 
 // Counts a request of this name against every rule for it and returns the

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "driver/faults.h"
 #include "driver/request_log.h"
@@ -17,19 +19,57 @@
 
 namespace {
 
-// Counts the request against the fault rules; the errno of a firing rule,
-// 0 to go on, or -1 when the rules cannot be read or written.
-int check_faults(const std::string &dir, const std::string &name)
-{
+// This process's copy of a card's fault rules, valid for one link epoch and
+// generation of the card's lock (most cards have none, and a request then
+// costs no file access for them).
+struct rules_copy {
+	std::string dir;
+	u64_t epoch = 0;
+	u64_t gen = 0;
 	fault_rules rules;
+};
+
+// Never freed: requests still run while the process exits.
+rules_copy &rules_for(const std::string &dir)
+{
+	static std::mutex *lock = new std::mutex;
+	static auto *copies = new std::vector<rules_copy *>;
+	std::lock_guard<std::mutex> g(*lock);
+	for (rules_copy *c : *copies)
+		if (c->dir == dir)
+			return *c;
+	auto *c = new rules_copy;
+	c->dir = dir;
+	copies->push_back(c);
+	return *copies->back();
+}
+
+// Counts the request against the fault rules; the errno of a firing rule,
+// 0 to go on, or -1 when the rules cannot be read or written. The caller
+// holds the card lock.
+int check_faults(const std::string &dir, const char *name)
+{
+	const card_lock *lock = card_lock_held(dir);
+	rules_copy &c = rules_for(dir);
 	std::string err;
-	if (!faults_load(dir, rules, err))
-		return -1;
-	if (rules.empty())
+	if (!lock || c.epoch != lock->link_epoch() || c.gen != lock->shared()->faults_gen) {
+		c.epoch = 0;
+		if (!faults_load(dir, c.rules, err))
+			return -1;
+		if (lock) {
+			c.gen = lock->shared()->faults_gen;
+			c.epoch = lock->link_epoch();
+		}
+	}
+	if (c.rules.empty())
 		return 0;
-	int fired = faults_apply(rules, name);
-	if (!faults_save(dir, rules, err))
+	int fired = faults_apply(c.rules, name);
+	if (!faults_save(dir, c.rules, err)) {
+		c.epoch = 0;
 		return -1;
+	}
+	if (lock)
+		c.gen = lock->shared()->faults_gen;
 	return fired;
 }
 
@@ -83,7 +123,7 @@ int card_request(request_call &call)
 	std::string err;
 	card_state card;
 	int rc = 0;
-	if (!card_load(call.dir, card, err)) {
+	if (!card_load_cached(call.dir, card, err)) {
 		rc = -EIO;
 	} else if (int fired = check_faults(call.dir, row->name)) {
 		rc = fired < 0 ? -EIO : -fired;

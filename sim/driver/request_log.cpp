@@ -6,8 +6,13 @@
  */
 #include "driver/request_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <mutex>
 #include <span>
+#include <unistd.h>
+#include <vector>
 
 #include "base/file_util.h"
 #include "base/str_cat.h"
@@ -177,7 +182,50 @@ std::string log_line(const std::string &name, const std::string &args, int rc)
 	return line + "\n";
 }
 
+namespace {
+
+// This process's descriptor of a card's log (O_APPEND, so lines of every
+// process land whole and in the order of the lock), for one link epoch.
+struct log_link {
+	std::string dir;
+	u64_t epoch = 0;
+	int fd = -1;
+};
+
+// Never freed: requests still run while the process exits.
+log_link &log_for(const std::string &dir)
+{
+	static std::mutex *lock = new std::mutex;
+	static auto *links = new std::vector<log_link *>;
+	std::lock_guard<std::mutex> g(*lock);
+	for (log_link *l : *links)
+		if (l->dir == dir)
+			return *l;
+	auto *l = new log_link;
+	l->dir = dir;
+	links->push_back(l);
+	return *links->back();
+}
+
+}  // namespace
+
 void log_append(const std::string &dir, const std::string &line)
 {
-	append_file(card_path(dir, card_log_file), line);
+	std::string path = card_path(dir, card_log_file);
+	const card_lock *lock = card_lock_held(dir);
+	if (!lock) {
+		append_file(path, line);
+		return;
+	}
+	int saved = errno;
+	log_link &l = log_for(dir);
+	if (l.epoch != lock->link_epoch()) {
+		if (l.fd >= 0)
+			::close(l.fd);
+		l.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+		l.epoch = l.fd >= 0 ? lock->link_epoch() : 0;
+	}
+	if (l.fd >= 0)
+		write_all(l.fd, line.data(), line.size());
+	errno = saved;
 }

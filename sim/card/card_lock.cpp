@@ -1,0 +1,210 @@
+/*
+ * The card lock (see card_lock.h). The process's links to its cards live
+ * for the life of the process and are never freed: hooks that take the lock
+ * still run while the process exits.
+ */
+#include "card/card_lock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "base/process_id.h"
+#include "card/card_state.h"
+
+struct card_link {
+	std::string dir;
+	pid_t pid = 0;
+	int fd = -1;
+	card_shared *page = nullptr;
+	u64_t epoch = 0;
+};
+
+namespace {
+
+struct link_table {
+	std::mutex lock;
+	std::vector<card_link *> links;
+	u64_t epochs = 0;
+};
+
+link_table &table()
+{
+	static link_table *t = new link_table;
+	return *t;
+}
+
+// The innermost lock this thread holds; each lock points to the one it nests in.
+thread_local card_lock *innermost = nullptr;
+
+bool lock_file(int fd, int op)
+{
+	while (::flock(fd, op) != 0)
+		if (errno != EINTR)
+			return false;
+	return true;
+}
+
+// Sets up the page of a lock file: sized and mapped, the mutex made once by
+// whichever process comes first (under flock, which only this runs under).
+card_shared *map_page(int fd)
+{
+	if (!lock_file(fd, LOCK_EX))
+		return nullptr;
+	card_shared *page = nullptr;
+	struct stat st;
+	if (::fstat(fd, &st) == 0 &&
+	    (st.st_size >= static_cast<off_t>(card_shared_size) ||
+	     ::ftruncate(fd, card_shared_size) == 0)) {
+		void *p = ::mmap(nullptr, card_shared_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+		if (p != MAP_FAILED)
+			page = static_cast<card_shared *>(p);
+	}
+	if (page && __atomic_load_n(&page->magic, __ATOMIC_ACQUIRE) != card_shared_magic) {
+		pthread_mutexattr_t a;
+		::pthread_mutexattr_init(&a);
+		::pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+		::pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+		::pthread_mutexattr_settype(&a, PTHREAD_MUTEX_ERRORCHECK);
+		::pthread_mutex_init(&page->mutex, &a);
+		::pthread_mutexattr_destroy(&a);
+		page->state_gen = page->faults_gen = 1;
+		__atomic_store_n(&page->magic, card_shared_magic, __ATOMIC_RELEASE);
+	}
+	int saved = errno;
+	lock_file(fd, LOCK_UN);
+	errno = saved;
+	return page;
+}
+
+void unlink_files(card_link &l)
+{
+	if (l.page)
+		::munmap(l.page, card_shared_size);
+	if (l.fd >= 0)
+		::close(l.fd);
+	l.page = nullptr;
+	l.fd = -1;
+}
+
+// Opens and maps DIR/lock for this process. False with errno set.
+bool open_link(card_link &l, u64_t epoch)
+{
+	unlink_files(l);
+	std::string path = card_path(l.dir, card_lock_file);
+	l.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+	if (l.fd < 0)
+		return false;
+	l.page = map_page(l.fd);
+	if (!l.page) {
+		int saved = errno;
+		unlink_files(l);
+		errno = saved;
+		return false;
+	}
+	l.pid = process_id();
+	l.epoch = epoch;
+	return true;
+}
+
+// This process's link to DIR, opened as needed: the first time, in a forked
+// child, and after the lock file was unlinked (the folder made anew). Null
+// with errno set when the lock file cannot be opened for writing.
+card_link *link_for(const std::string &dir)
+{
+	link_table &t = table();
+	std::lock_guard<std::mutex> g(t.lock);
+	card_link *l = nullptr;
+	for (card_link *c : t.links)
+		if (c->dir == dir)
+			l = c;
+	if (!l) {
+		l = new card_link;
+		l->dir = dir;
+		t.links.push_back(l);
+	}
+	struct stat st;
+	bool current = l->fd >= 0 && l->pid == process_id() && ::fstat(l->fd, &st) == 0 &&
+		       st.st_nlink > 0;
+	if (!current && !open_link(*l, ++t.epochs))
+		return nullptr;
+	return l;
+}
+
+}  // namespace
+
+card_lock::card_lock(const std::string &dir, bool exclusive)
+{
+	card_link *l = link_for(dir);
+	if (!l) {
+		if (exclusive)
+			return;
+		// A reader of a read-only folder can still take a shared flock.
+		flock_fd_ = ::open(card_path(dir, card_lock_file).c_str(), O_RDONLY | O_CLOEXEC);
+		if (flock_fd_ >= 0 && !lock_file(flock_fd_, LOCK_SH)) {
+			int saved = errno;
+			::close(flock_fd_);
+			flock_fd_ = -1;
+			errno = saved;
+		}
+		return;
+	}
+	for (const card_lock *c = innermost; c; c = c->outer_)
+		if (c->link_ == l) {
+			errno = EDEADLK;
+			return;
+		}
+	int rc = ::pthread_mutex_lock(&l->page->mutex);
+	if (rc == EOWNERDEAD) {
+		// The holder died. What it wrote is whole, but it may have replaced
+		// a file without saying so: every process reads its files again.
+		::pthread_mutex_consistent(&l->page->mutex);
+		l->page->state_gen++;
+		l->page->faults_gen++;
+	} else if (rc != 0) {
+		errno = rc;
+		return;
+	}
+	link_ = l;
+	outer_ = innermost;
+	innermost = this;
+}
+
+card_lock::~card_lock()
+{
+	int saved = errno;  // the interposer reports the request's errno after this
+	if (link_) {
+		card_lock **p = &innermost;
+		while (*p && *p != this)
+			p = &(*p)->outer_;
+		if (*p)
+			*p = outer_;
+		::pthread_mutex_unlock(&link_->page->mutex);
+	}
+	if (flock_fd_ >= 0)
+		::close(flock_fd_);  // closing releases the flock
+	errno = saved;
+}
+
+card_shared *card_lock::shared() const
+{
+	return link_ ? link_->page : nullptr;
+}
+
+u64_t card_lock::link_epoch() const
+{
+	return link_ ? link_->epoch : 0;
+}
+
+const card_lock *card_lock_held(const std::string &dir)
+{
+	for (const card_lock *c = innermost; c; c = c->outer_)
+		if (c->link_ && c->link_->dir == dir)
+			return c;
+	return nullptr;
+}
