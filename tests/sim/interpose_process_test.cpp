@@ -1,7 +1,9 @@
 /*
- * Several processes on one card: requests are serialized by the card lock
- * (no update is lost), and a process killed in the middle of its requests
- * leaves a state file that still loads, with the lock free again.
+ * Several processes and threads on one card: requests are serialized by the
+ * card lock (no update is lost), a process killed in the middle of its
+ * requests leaves a state file that still loads, with the lock free again,
+ * and what a process keeps of a card between requests (the parsed state,
+ * the fault rules, its descriptors) follows changes made by others.
  */
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +11,11 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "card_fixture.h"
+#include "sim_test_util.h"
 #include "ruk_ioctl.h"
 
 namespace {
@@ -80,4 +84,99 @@ TEST_F(ProcessTest, KilledProcessLeavesALoadableState)
 	int fd = open_card();
 	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0) << "the lock died with its holder";
 	::close(fd);
+}
+
+TEST_F(ProcessTest, ConcurrentThreadsLoseNoUpdate)
+{
+	// Threads with a descriptor each, and threads sharing one.
+	constexpr int threads = 4, each = 50;
+	int shared_fd = open_card();
+	std::vector<std::thread> pool;
+	std::vector<int> failed(threads * 2, 0);
+	for (int t = 0; t < threads * 2; t++)
+		pool.emplace_back([&, t] {
+			int fd = t < threads ? ::open(node0, O_RDWR) : shared_fd;
+			failed[t] = fd < 0;
+			for (int i = 0; i < each; i++)
+				failed[t] |= ::ioctl(fd, RUK_IOC_FW_RESET, 0) != 0;
+			if (t < threads)
+				::close(fd);
+		});
+	for (std::thread &t : pool)
+		t.join();
+	::close(shared_fd);
+	EXPECT_EQ(std::count(failed.begin(), failed.end(), 1), 0);
+	EXPECT_EQ(field("counters.fw_reset"), std::to_string(threads * 2 * each));
+	EXPECT_EQ(count_lines(log()), static_cast<size_t>(threads * 2 * each));
+}
+
+TEST_F(ProcessTest, ForkedChildAndParentShareTheCard)
+{
+	int fd = open_card();
+	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	pid_t pid = ::fork();
+	ASSERT_GE(pid, 0);
+	if (pid == 0) {
+		int failed = 0;
+		for (int i = 0; i < 100; i++)
+			failed |= ::ioctl(fd, RUK_IOC_FW_RESET, 0) != 0;
+		::_exit(failed);
+	}
+	for (int i = 0; i < 100; i++)
+		EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	int status = 0;
+	ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	::close(fd);
+	EXPECT_EQ(field("counters.fw_reset"), "202");
+	EXPECT_EQ(count_lines(log()), 202u);
+}
+
+TEST_F(ProcessTest, OpenCardFollowsChangesMadeByOthers)
+{
+	int fd = open_card();
+	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+
+	// Another process saves the state.
+	ruksim_ok({"set", card_, "counters.fw_reset=100"});
+	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	EXPECT_EQ(field("counters.fw_reset"), "101");
+
+	// The file is edited in place, by hand.
+	std::string state = read_file(path("card/state.json"));
+	size_t at = state.find("\"fw_reset\": 101");
+	ASSERT_NE(at, std::string::npos);
+	state.replace(at, 15, "\"fw_reset\": 5000");
+	{
+		int f = ::open(path("card/state.json").c_str(), O_WRONLY | O_TRUNC);
+		ASSERT_GE(f, 0);
+		ASSERT_EQ(::write(f, state.data(), state.size()), static_cast<ssize_t>(state.size()));
+		::close(f);
+	}
+	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	EXPECT_EQ(field("counters.fw_reset"), "5001");
+
+	// Another process adds a fault rule, then clears it.
+	ruksim_ok({"fail", card_, "FW_RESET", "EIO"});
+	errno = 0;
+	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), -1);
+	EXPECT_EQ(errno, EIO);
+	ruksim_ok({"fail", card_, "--clear"});
+	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	EXPECT_EQ(field("counters.fw_reset"), "5002");
+	::close(fd);
+}
+
+TEST_F(ProcessTest, CardFolderMadeAnewIsUsedAnew)
+{
+	int fd = open_card();
+	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	ASSERT_EQ(::system(("rm -rf '" + card_ + "'").c_str()), 0);
+	ruksim_ok({"create", card_});
+	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
+	::close(fd);
+	EXPECT_EQ(field("counters.fw_reset"), "1") << "the request reached the new card";
+	EXPECT_EQ(log(), "FW_RESET 0 = 0\n") << "and was logged in the new folder";
 }
