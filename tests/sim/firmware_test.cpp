@@ -12,54 +12,10 @@
 #include "chip/flash_bus.h"
 #include "driver/faults.h"
 #include "driver/request.h"
+#include "fw_fixture.h"
 #include "sim_test_util.h"
 
-class FirmwareTest : public TempDirTest {
-protected:
-	void SetUp() override
-	{
-		TempDirTest::SetUp();
-		card_ = path("card");
-		std::string err;
-		ASSERT_TRUE(card_create(card_, false, err)) << err;
-	}
-
-	int req(unsigned long code, unsigned long arg = 0, u32_t dev_count = 1, u32_t index = 0)
-	{
-		request_call call;
-		call.dir = card_;
-		call.code = code;
-		call.arg = arg;
-		call.dev_count = dev_count;
-		call.dev_index = index;
-		int rc = card_request(call);
-		last_ = call;
-		return rc;
-	}
-	template <typename T>
-	int req(unsigned long code, T *rec)
-	{
-		return req(code, reinterpret_cast<unsigned long>(rec));
-	}
-
-	card_state load()
-	{
-		card_state card;
-		std::string err;
-		EXPECT_TRUE(card_load(card_, card, err)) << err;
-		return card;
-	}
-	void set(const std::vector<std::string> &assignments)
-	{
-		std::vector<std::string> args{"set", card_};
-		args.insert(args.end(), assignments.begin(), assignments.end());
-		ASSERT_EQ(run_ruksim_cli(args).status, 0);
-	}
-	std::string log() { return read_file(card_path(card_, card_log_file)); }
-
-	std::string card_;
-	request_call last_;
-};
+using FirmwareTest = FwTest;
 
 TEST_F(FirmwareTest, EveryRequestCodeOfTheDriverHeaderHasARow)
 {

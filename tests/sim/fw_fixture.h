@@ -2,7 +2,7 @@
  * Fixture for the tests of the emulated firmware: a healthy card per test,
  * requests through the request pipeline with records in the test's own
  * memory, the state as saved, `ruksim set` for changes behind the
- * firmware's back, and the event ring's unread entries.
+ * firmware's back, the request log and the event ring's unread entries.
  */
 #ifndef FW_FIXTURE_H
 #define FW_FIXTURE_H
@@ -27,13 +27,17 @@ protected:
 		ASSERT_TRUE(card_create(card_, false, err)) << err;
 	}
 
-	int req(unsigned long code, unsigned long arg = 0)
+	int req(unsigned long code, unsigned long arg = 0, u32_t dev_count = 1, u32_t index = 0)
 	{
 		request_call call;
 		call.dir = card_;
 		call.code = code;
 		call.arg = arg;
-		return card_request(call);
+		call.dev_count = dev_count;
+		call.dev_index = index;
+		int rc = card_request(call);
+		last_ = call;
+		return rc;
 	}
 	template <typename T>
 	int req(unsigned long code, T *rec)
@@ -55,6 +59,7 @@ protected:
 		ruksim_result r = run_ruksim_cli(args);
 		ASSERT_EQ(r.status, 0) << r.err;
 	}
+	std::string log() { return read_file(card_path(card_, card_log_file)); }
 	// Unread events as (number, data) pairs, oldest first.
 	std::vector<std::pair<u32_t, u32_t>> unread()
 	{
@@ -73,6 +78,7 @@ protected:
 	}
 
 	std::string card_;
+	request_call last_;  // as the last request left it
 };
 
 using event_list = std::vector<std::pair<u32_t, u32_t>>;
