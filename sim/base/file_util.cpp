@@ -6,6 +6,7 @@
 #include "base/file_util.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,14 +55,24 @@ bool write_all(int fd, const void *buf, size_t len)
 
 bool replace_file(const std::string &path, const std::string &data)
 {
-	// One fixed temporary name is enough: writers hold the card lock.
-	std::string tmp = path + ".tmp";
+	// One spare per file is enough: writers hold the card lock. It is
+	// written in place and then swapped with the file, so the old file
+	// becomes the next spare and no blocks are freed: on a file system that
+	// discards freed blocks, freeing them made every save wait for the disk.
+	size_t slash = path.rfind('/');
+	std::string spare = slash == std::string::npos
+				    ? "." + path + ".spare"
+				    : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".spare";
 	{
-		unique_fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-		if (!f.ok() || !write_all(f.fd, data.data(), data.size()))
+		unique_fd f(::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+		if (!f.ok() || !pwrite_all(f.fd, data.data(), data.size(), 0) ||
+		    ::ftruncate(f.fd, static_cast<off_t>(data.size())) != 0)
 			return false;
 	}
-	return ::rename(tmp.c_str(), path.c_str()) == 0;
+	if (::renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0)
+		return true;
+	// No file yet, or a file system that cannot swap: the spare takes its place.
+	return ::rename(spare.c_str(), path.c_str()) == 0;
 }
 
 bool append_file(const std::string &path, const std::string &data)

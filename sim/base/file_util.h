@@ -23,7 +23,10 @@ struct unique_fd {
 };
 
 bool read_whole_file(const std::string &path, std::string &out);
-// Writes PATH.tmp and renames it over PATH.
+// Replaces PATH whole: writes a spare (.NAME.spare beside it) and swaps the
+// two names, so PATH is always either the old or the new file, and the old
+// file is kept as the next spare. A reader that keeps the old file open
+// across two replacements can see it rewritten.
 bool replace_file(const std::string &path, const std::string &data);
 bool append_file(const std::string &path, const std::string &data);
 // Writes all LEN bytes at the descriptor's position.

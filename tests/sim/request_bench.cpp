@@ -6,7 +6,8 @@
  * Prints one line per measurement: name, operations timed, microseconds
  * per operation (the median of 20 batch means, so a stray pause does not
  * count). Only DIR/lock and DIR/memory.bin are touched directly, and no
- * request changes the card but for the IO ones, which write card DRAM.
+ * request changes the card but for the IO ones, which write card DRAM
+ * (SET_ATTR saves the state, with the value it already had).
  * Set the DMA model to take no time first, or the IO figures are the
  * model's and not the emulator's.
  */
@@ -159,6 +160,11 @@ void requests(int fd)
 	event_log_t ev{};
 	measure("GET_EVENT_LOG", request_ops,
 		[&] { request(fd, RUK_IOC_GET_EVENT_LOG, &ev, "GET_EVENT_LOG"); });
+	// A request that saves the state: the alert threshold set to what it is.
+	attr_pair_t attr{RU_THERMAL_ALERT_TEMP, 0};
+	request(fd, RUK_IOC_GET_ATTR, &attr, "GET_ATTR");
+	measure("SET_ATTR", request_ops,
+		[&] { request(fd, RUK_IOC_SET_ATTR, &attr, "SET_ATTR"); });
 
 	// Queued one after another: each submission also moves the data of the
 	// one before, which a zero-time engine has completed by then.
