@@ -1,10 +1,11 @@
 /*
- * The card lock (see card_lock.h). The process's links to its cards live
- * for the life of the process and are never freed: hooks that take the lock
- * still run while the process exits.
+ * The card lock (see card_lock.h). The process's links to its cards are
+ * per_card records: they live for the life of the process, as hooks that
+ * take the lock still run while the process exits.
  */
 #include "card/card_lock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -12,13 +13,14 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
+#include "base/per_card.h"
 #include "base/process_id.h"
 #include "card/card_state.h"
 
 struct card_link {
 	std::string dir;
+	std::mutex opening;  // threads of the process checking and opening the link
 	pid_t pid = 0;
 	int fd = -1;
 	card_shared *page = nullptr;
@@ -27,17 +29,8 @@ struct card_link {
 
 namespace {
 
-struct link_table {
-	std::mutex lock;
-	std::vector<card_link *> links;
-	u64_t epochs = 0;
-};
-
-link_table &table()
-{
-	static link_table *t = new link_table;
-	return *t;
-}
+// Link epochs of the process: every opening of a lock file gets a new one.
+std::atomic<u64_t> epochs{0};
 
 // The innermost lock this thread holds; each lock points to the one it nests in.
 thread_local card_lock *innermost = nullptr;
@@ -82,10 +75,11 @@ card_shared *map_page(int fd)
 	return page;
 }
 
-void unlink_files(card_link &l)
+// Drops the link's files. The old page stays mapped: another thread may
+// still hold the lock in it, and a reopening is rare enough (a fork, a
+// folder made anew) for the page to be left behind.
+void drop_files(card_link &l)
 {
-	if (l.page)
-		::munmap(l.page, card_shared_size);
 	if (l.fd >= 0)
 		::close(l.fd);
 	l.page = nullptr;
@@ -95,7 +89,7 @@ void unlink_files(card_link &l)
 // Opens and maps DIR/lock for this process. False with errno set.
 bool open_link(card_link &l, u64_t epoch)
 {
-	unlink_files(l);
+	drop_files(l);
 	std::string path = card_path(l.dir, card_lock_file);
 	l.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
 	if (l.fd < 0)
@@ -103,7 +97,7 @@ bool open_link(card_link &l, u64_t epoch)
 	l.page = map_page(l.fd);
 	if (!l.page) {
 		int saved = errno;
-		unlink_files(l);
+		drop_files(l);
 		errno = saved;
 		return false;
 	}
@@ -114,33 +108,30 @@ bool open_link(card_link &l, u64_t epoch)
 
 // This process's link to DIR, opened as needed: the first time, in a forked
 // child, and after the lock file was unlinked (the folder made anew). Null
-// with errno set when the lock file cannot be opened for writing.
-card_link *link_for(const std::string &dir)
+// with errno set when the lock file cannot be opened for writing. The page
+// and epoch are those of the moment: another thread may open the link again
+// right after.
+card_link *link_for(const std::string &dir, card_shared *&page, u64_t &epoch)
 {
-	link_table &t = table();
-	std::lock_guard<std::mutex> g(t.lock);
-	card_link *l = nullptr;
-	for (card_link *c : t.links)
-		if (c->dir == dir)
-			l = c;
-	if (!l) {
-		l = new card_link;
-		l->dir = dir;
-		t.links.push_back(l);
-	}
+	card_link &l = per_card<card_link>(dir);
+	std::lock_guard<std::mutex> g(l.opening);
 	struct stat st;
-	bool current = l->fd >= 0 && l->pid == process_id() && ::fstat(l->fd, &st) == 0 &&
+	bool current = l.fd >= 0 && l.pid == process_id() && ::fstat(l.fd, &st) == 0 &&
 		       st.st_nlink > 0;
-	if (!current && !open_link(*l, ++t.epochs))
+	if (!current && !open_link(l, ++epochs))
 		return nullptr;
-	return l;
+	page = l.page;
+	epoch = l.epoch;
+	return &l;
 }
 
 }  // namespace
 
 card_lock::card_lock(const std::string &dir, bool exclusive)
 {
-	card_link *l = link_for(dir);
+	card_shared *page = nullptr;
+	u64_t epoch = 0;
+	card_link *l = link_for(dir, page, epoch);
 	if (!l) {
 		if (exclusive)
 			return;
@@ -159,18 +150,20 @@ card_lock::card_lock(const std::string &dir, bool exclusive)
 			errno = EDEADLK;
 			return;
 		}
-	int rc = ::pthread_mutex_lock(&l->page->mutex);
+	int rc = ::pthread_mutex_lock(&page->mutex);
 	if (rc == EOWNERDEAD) {
 		// The holder died. What it wrote is whole, but it may have replaced
 		// a file without saying so: every process reads its files again.
-		::pthread_mutex_consistent(&l->page->mutex);
-		l->page->state_gen++;
-		l->page->faults_gen++;
+		::pthread_mutex_consistent(&page->mutex);
+		page->state_gen++;
+		page->faults_gen++;
 	} else if (rc != 0) {
 		errno = rc;
 		return;
 	}
 	link_ = l;
+	page_ = page;
+	epoch_ = epoch;
 	outer_ = innermost;
 	innermost = this;
 }
@@ -184,7 +177,7 @@ card_lock::~card_lock()
 			p = &(*p)->outer_;
 		if (*p)
 			*p = outer_;
-		::pthread_mutex_unlock(&link_->page->mutex);
+		::pthread_mutex_unlock(&page_->mutex);
 	}
 	if (flock_fd_ >= 0)
 		::close(flock_fd_);  // closing releases the flock
@@ -193,12 +186,12 @@ card_lock::~card_lock()
 
 card_shared *card_lock::shared() const
 {
-	return link_ ? link_->page : nullptr;
+	return page_;
 }
 
 u64_t card_lock::link_epoch() const
 {
-	return link_ ? link_->epoch : 0;
+	return epoch_;
 }
 
 const card_lock *card_lock_held(const std::string &dir)

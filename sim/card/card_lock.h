@@ -57,8 +57,10 @@ struct card_lock {
 
 private:
 	friend const card_lock *card_lock_held(const std::string &dir);
-	card_link *link_ = nullptr;  // set while the mutex is held
-	int flock_fd_ = -1;          // a read-only folder's reader
+	card_link *link_ = nullptr;   // set while the mutex is held
+	card_shared *page_ = nullptr; // the page whose mutex it is
+	u64_t epoch_ = 0;             // the link's epoch when it was taken
+	int flock_fd_ = -1;           // a read-only folder's reader
 	card_lock *outer_ = nullptr;
 };
 

@@ -11,13 +11,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "base/file_util.h"
+#include "base/per_card.h"
 #include "base/str_cat.h"
 #include "base/value_text.h"
 #include "card/field_text.h"
@@ -212,25 +212,6 @@ struct state_copy {
 	card_state card;
 };
 
-struct copy_table {
-	std::mutex lock;  // the list; a copy is used under its card's lock
-	std::vector<state_copy *> copies;
-};
-
-// Never freed: requests still run while the process exits.
-state_copy &copy_for(const std::string &dir)
-{
-	static copy_table *t = new copy_table;
-	std::lock_guard<std::mutex> g(t->lock);
-	for (state_copy *c : t->copies)
-		if (c->dir == dir)
-			return *c;
-	auto *c = new state_copy;
-	c->dir = dir;
-	t->copies.push_back(c);
-	return *t->copies.back();
-}
-
 bool parse_file(const std::string &path, card_state &card, std::string &err)
 {
 	std::string text;
@@ -258,7 +239,7 @@ bool card_load_cached(const std::string &dir, card_state &card, std::string &err
 	if (!lock)
 		return card_load(dir, card, err);
 	std::string path = card_path(dir, card_state_file);
-	state_copy &c = copy_for(dir);
+	state_copy &c = per_card<state_copy>(dir);
 	file_identity id;
 	bool have_id = identify(path, id);
 	if (have_id && c.epoch == lock->link_epoch() && c.gen == lock->shared()->state_gen &&
@@ -282,7 +263,7 @@ bool card_save(const std::string &dir, const card_state &card, std::string &err)
 {
 	std::string path = card_path(dir, card_state_file);
 	const card_lock *lock = card_lock_held(dir);
-	state_copy *c = lock ? &copy_for(dir) : nullptr;
+	state_copy *c = lock ? &per_card<state_copy>(dir) : nullptr;
 	if (c)
 		c->epoch = 0;  // whatever happens next, the copy is not the file
 	if (!replace_file(path, card_to_json(card))) {

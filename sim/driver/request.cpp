@@ -9,9 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
-#include <vector>
 
+#include "base/per_card.h"
 #include "driver/faults.h"
 #include "driver/request_log.h"
 #include "firmware/dma_engine.h"
@@ -29,37 +28,27 @@ struct rules_copy {
 	fault_rules rules;
 };
 
-// Never freed: requests still run while the process exits.
-rules_copy &rules_for(const std::string &dir)
-{
-	static std::mutex *lock = new std::mutex;
-	static auto *copies = new std::vector<rules_copy *>;
-	std::lock_guard<std::mutex> g(*lock);
-	for (rules_copy *c : *copies)
-		if (c->dir == dir)
-			return *c;
-	auto *c = new rules_copy;
-	c->dir = dir;
-	copies->push_back(c);
-	return *copies->back();
-}
-
 // Counts the request against the fault rules; the errno of a firing rule,
 // 0 to go on, or -1 when the rules cannot be read or written. The caller
 // holds the card lock.
 int check_faults(const std::string &dir, const char *name)
 {
-	const card_lock *lock = card_lock_held(dir);
-	rules_copy &c = rules_for(dir);
 	std::string err;
-	if (!lock || c.epoch != lock->link_epoch() || c.gen != lock->shared()->faults_gen) {
+	const card_lock *lock = card_lock_held(dir);
+	if (!lock) {
+		fault_rules rules;
+		if (!faults_load(dir, rules, err))
+			return -1;
+		int fired = rules.empty() ? 0 : faults_apply(rules, name);
+		return !rules.empty() && !faults_save(dir, rules, err) ? -1 : fired;
+	}
+	rules_copy &c = per_card<rules_copy>(dir);
+	if (c.epoch != lock->link_epoch() || c.gen != lock->shared()->faults_gen) {
 		c.epoch = 0;
 		if (!faults_load(dir, c.rules, err))
 			return -1;
-		if (lock) {
-			c.gen = lock->shared()->faults_gen;
-			c.epoch = lock->link_epoch();
-		}
+		c.gen = lock->shared()->faults_gen;
+		c.epoch = lock->link_epoch();
 	}
 	if (c.rules.empty())
 		return 0;
@@ -68,8 +57,7 @@ int check_faults(const std::string &dir, const char *name)
 		c.epoch = 0;
 		return -1;
 	}
-	if (lock)
-		c.gen = lock->shared()->faults_gen;
+	c.gen = lock->shared()->faults_gen;
 	return fired;
 }
 

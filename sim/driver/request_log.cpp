@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <mutex>
 #include <span>
 #include <unistd.h>
 #include <vector>
 
 #include "base/file_util.h"
+#include "base/per_card.h"
 #include "base/str_cat.h"
 #include "card/fields.h"
 #include "driver/errno_names.h"
@@ -192,21 +192,6 @@ struct log_link {
 	int fd = -1;
 };
 
-// Never freed: requests still run while the process exits.
-log_link &log_for(const std::string &dir)
-{
-	static std::mutex *lock = new std::mutex;
-	static auto *links = new std::vector<log_link *>;
-	std::lock_guard<std::mutex> g(*lock);
-	for (log_link *l : *links)
-		if (l->dir == dir)
-			return *l;
-	auto *l = new log_link;
-	l->dir = dir;
-	links->push_back(l);
-	return *links->back();
-}
-
 }  // namespace
 
 void log_append(const std::string &dir, const std::string &line)
@@ -218,7 +203,7 @@ void log_append(const std::string &dir, const std::string &line)
 		return;
 	}
 	int saved = errno;
-	log_link &l = log_for(dir);
+	log_link &l = per_card<log_link>(dir);
 	if (l.epoch != lock->link_epoch()) {
 		if (l.fd >= 0)
 			::close(l.fd);
