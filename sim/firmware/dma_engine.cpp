@@ -9,7 +9,6 @@
 #include "firmware/dram_data.h"
 #include "firmware/usermem.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ctime>
@@ -191,18 +190,5 @@ int dma_move(dma_engine &e, const dma_job &j)
 		if (e.mem_fd < 0)
 			return -EIO;
 	}
-	// Kept across requests: clearing a fresh megabyte for each one would
-	// cost about as much as the copy itself.
-	if (e.bounce.size() < dram_chunk)
-		e.bounce.resize(dram_chunk);
-	u64_t left = j.size, off = j.offset;
-	for (const iovec &v : j.vecs) {
-		u64_t n = std::min<u64_t>(left, v.iov_len);
-		if (int rc = dram_transfer(e.mem_fd, j.to_card, reinterpret_cast<unsigned long>(v.iov_base),
-					   n, off, e.bounce))
-			return rc;
-		off += n;
-		left -= n;
-	}
-	return 0;
+	return dram_transfer(e.mem_fd, j.to_card, j.vecs.data(), j.vecs.size(), j.size, j.offset);
 }

@@ -46,7 +46,6 @@ struct dma_engine {
 	u32_t submitted = 0;  // requests since loading, for counters.aio
 	std::deque<dma_job> pending;
 	int mem_fd = -1;      // memory.bin, opened at the first transfer
-	std::vector<u8_t> bounce;  // the transfers' buffer, kept between them
 };
 
 u64_t dma_now_ns();

@@ -17,6 +17,11 @@
  * file at once and survives the process being killed. The tables are taken
  * by a spin lock: a handler may run while the main program is inside these
  * functions on another thread.
+ *
+ * The same SIGSEGV handler, and one for SIGBUS, end the guarded copies of
+ * the request records (usermem.h) at a bad address; that check comes
+ * first, so a copy that touches a closed window fails with EFAULT as the
+ * kernel's checked copy did, and the chip sees no access.
  */
 #include "interposer/flash_trap.h"
 
@@ -39,6 +44,7 @@
 #include "chip/flash_bus.h"
 #include "chip/flash_chip.h"
 #include "chip/flash_record.h"
+#include "firmware/usermem.h"
 #include "interposer/flash_insn.h"
 #include "interposer/real_calls.h"
 
@@ -88,6 +94,7 @@ struct trap_tables {
 	step_state step;
 	struct sigaction prev_segv {};
 	struct sigaction prev_trap {};
+	struct sigaction prev_bus {};
 	bool exit_flush = false;
 };
 
@@ -316,20 +323,22 @@ void divert(ucontext_t *uc, void (*fn)())
 
 void on_segv(int sig, siginfo_t *si, void *ctx);
 void on_trap(int sig, siginfo_t *si, void *ctx);
+void on_bus(int sig, siginfo_t *si, void *ctx);
 
-void install(int sig, void (*fn)(int, siginfo_t *, void *), struct sigaction &prev)
+// True when FN is SIG's handler now.
+bool install(int sig, void (*fn)(int, siginfo_t *, void *), struct sigaction &prev)
 {
 	struct sigaction cur;
 	if (::sigaction(sig, nullptr, &cur) != 0)
-		return;
+		return false;
 	if ((cur.sa_flags & SA_SIGINFO) && cur.sa_sigaction == fn)
-		return;
+		return true;
 	struct sigaction ours {};
 	ours.sa_sigaction = fn;
 	ours.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
 	sigemptyset(&ours.sa_mask);
 	prev = cur;
-	::sigaction(sig, &ours, nullptr);
+	return ::sigaction(sig, &ours, nullptr) == 0;
 }
 
 // What the signal would have done without the emulator.
@@ -476,6 +485,7 @@ bool step_done(siginfo_t *si, ucontext_t *uc)
 
 void on_segv(int sig, siginfo_t *si, void *ctx)
 {
+	usermem_fault_recover(si);  // returns only when the fault is not a copy's
 	int saved = errno;
 	bool mine = window_fault(si, static_cast<ucontext_t *>(ctx));
 	errno = saved;
@@ -490,6 +500,26 @@ void on_trap(int sig, siginfo_t *si, void *ctx)
 	errno = saved;
 	if (!mine)
 		chain(tables().prev_trap, sig, si, ctx);
+}
+
+// A file mapping read or written past the file's end: only a copy's
+// fault is ours.
+void on_bus(int sig, siginfo_t *si, void *ctx)
+{
+	usermem_fault_recover(si);
+	chain(tables().prev_bus, sig, si, ctx);
+}
+
+// The guard of the copies, put in place at the first copy (usermem.h).
+bool install_copy_guard()
+{
+	trap_tables &t = tables();
+	return install(SIGSEGV, on_segv, t.prev_segv) && install(SIGBUS, on_bus, t.prev_bus);
+}
+
+__attribute__((constructor)) void offer_copy_guard()
+{
+	usermem_guard_provider(install_copy_guard);
 }
 
 void flush_at_exit()

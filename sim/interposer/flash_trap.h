@@ -6,8 +6,9 @@
  * cycle at the sector the card has selected, and steps over the store.
  * While the chip is busy after a cycle of this process, this process's
  * windows are PROT_NONE, so reads fault too and get the chip's status.
- * Faults anywhere else go to the handler that was there before, or get the
- * default action.
+ * A fault inside a guarded copy of a request record (usermem.h) ends that
+ * copy first, window or not. Faults anywhere else go to the handler that
+ * was there before, or get the default action.
  *
  * The chip of a card is attached when the first window of the card is
  * mapped in this process: the card's flash record (counters and armed

@@ -6,6 +6,8 @@
  * set far above what the test itself takes.
  */
 #include <fstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "firmware/dma_engine.h"
 #include "fw_fixture.h"
@@ -39,6 +41,20 @@ protected:
 		mem.seekg(static_cast<std::streamoff>(offset));
 		mem.read(reinterpret_cast<char *>(out.data()), static_cast<std::streamsize>(n));
 		return out;
+	}
+
+	// A synchronous request over VECS.
+	int move(u32_t op, std::vector<iovec> &vecs, u64_t size, u64_t offset)
+	{
+		nv_aiocb_t cb{offset, size, op, 1, 0, NV_NORMAL_IO, static_cast<u32_t>(vecs.size()),
+			      vecs.data()};
+		return req(RUK_IOC_AIO, &cb);
+	}
+	blkcnt_t memory_blocks()
+	{
+		struct stat st {};
+		EXPECT_EQ(::stat(card_path(card_, card_memory_file).c_str(), &st), 0);
+		return st.st_blocks;
 	}
 
 	iovec vec_{};
@@ -130,6 +146,79 @@ TEST_F(DmaEngineTest, ReleaseFinishesTheQueueAndWritesTheStateBack)
 	EXPECT_EQ(card.rec.counters.aio, 2u);
 	EXPECT_GT(card.rec.dma.busy_until_ns, 0u);
 	EXPECT_EQ(memory(0x1000, 1), std::vector<u8_t>(1, 'R'));
+}
+
+// Buffers of odd sizes, one empty, zeros between data, and a request that
+// ends inside its last buffer; read back split another way.
+TEST_F(DmaEngineTest, PiecesOfOddSizesRoundTrip)
+{
+	std::vector<size_t> sizes{3, 4097, 0, 65537, (1u << 20) + 9, 11, 2000};
+	std::vector<std::vector<u8_t>> bufs;
+	size_t total = 0;
+	for (size_t i = 0; i < sizes.size(); i++) {
+		std::vector<u8_t> b(sizes[i]);
+		for (size_t k = 0; k < b.size() && i != 3; k++)  // the fourth: zeros
+			b[k] = static_cast<u8_t>(k * 13 + i + 1);
+		bufs.push_back(std::move(b));
+		total += sizes[i];
+	}
+	std::vector<iovec> out;
+	for (auto &b : bufs)
+		out.push_back({b.data(), b.size()});
+	std::vector<u8_t> old(total, 0x5A);
+	std::vector<iovec> one{{old.data(), old.size()}};
+	const u64_t at = 777;
+	ASSERT_EQ(move(DMA_WRITE, one, old.size(), at), 0);
+	size_t len = total - 1500;
+	ASSERT_EQ(move(DMA_WRITE, out, len, at), 0);
+
+	std::vector<u8_t> back(len + 1);
+	std::vector<iovec> in{
+		{back.data(), 1}, {back.data() + 1, 70000}, {back.data() + 70001, len - 70000}};
+	ASSERT_EQ(move(DMA_READ, in, len + 1, at), 0);
+	std::vector<u8_t> want;
+	for (const auto &b : bufs)
+		want.insert(want.end(), b.begin(), b.end());
+	want.resize(len);
+	want.push_back(0x5A);
+	EXPECT_TRUE(back == want);
+	EXPECT_EQ(memory(at, len + 1), want);
+}
+
+TEST_F(DmaEngineTest, ZerosLeaveMemorySparse)
+{
+	blkcnt_t before = memory_blocks();
+	std::vector<u8_t> zero(3u << 20, 0), data(3u << 20, 'z');
+	std::vector<iovec> z{{zero.data(), zero.size()}}, d{{data.data(), data.size()}};
+	ASSERT_EQ(move(DMA_WRITE, z, zero.size(), 2u << 20), 0);
+	EXPECT_LT(memory_blocks(), before + 16) << "zeros are holes";
+	ASSERT_EQ(move(DMA_WRITE, d, data.size(), 2u << 20), 0);
+	EXPECT_GE(memory_blocks(), before + (3 << 20) / 512);
+	ASSERT_EQ(move(DMA_WRITE, z, zero.size(), 2u << 20), 0);
+	EXPECT_LT(memory_blocks(), before + 16) << "zeros over data punch it out";
+	EXPECT_EQ(memory(2u << 20, 4096), std::vector<u8_t>(4096, 0));
+}
+
+TEST_F(DmaEngineTest, BadBuffersAreEfault)
+{
+	void *p = ::mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	ASSERT_NE(p, MAP_FAILED);
+	auto *page = static_cast<u8_t *>(p);
+	::mprotect(page + 4096, 4096, PROT_NONE);
+	for (u8_t fill : {u8_t{0}, u8_t{1}}) {
+		std::fill(page + 4000, page + 4096, fill);
+		std::vector<iovec> v{{page + 4000, 4096}};
+		EXPECT_EQ(move(DMA_WRITE, v, 4096, 0), -EFAULT) << int{fill};
+		EXPECT_EQ(move(DMA_READ, v, 4096, 0), -EFAULT) << int{fill};
+	}
+	std::vector<iovec> low{{reinterpret_cast<void *>(0x1000), 64}};
+	EXPECT_EQ(move(DMA_WRITE, low, 64, 0), -EFAULT);
+	EXPECT_EQ(move(DMA_READ, low, 64, 0), -EFAULT);
+	::mprotect(page + 4096, 4096, PROT_READ);
+	std::vector<iovec> ro{{page + 4096, 64}};
+	EXPECT_EQ(move(DMA_WRITE, ro, 64, 0), 0) << "read only is readable";
+	EXPECT_EQ(move(DMA_READ, ro, 64, 0), -EFAULT);
+	::munmap(p, 8192);
 }
 
 }  // namespace

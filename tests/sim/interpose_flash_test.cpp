@@ -4,7 +4,8 @@
  * come from flash.bin without a trap, the window closes (PROT_NONE) while
  * the chip is busy and reads then return status. Instruction forms the
  * decoder does not know are single-stepped; faults outside the windows
- * reach the program's own handler or the default action.
+ * reach the program's own handler or the default action. Request records
+ * and DMA buffers in a window see the window's protection.
  */
 #include <cerrno>
 #include <csetjmp>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -350,4 +352,72 @@ TEST_F(FlashBusTest, SignalsSentToTheProgramAreNotTakenForCycles)
 		EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
 	else
 		EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The records and buffers of requests may lie in a window: they are read
+// as the window reads, never written into it, and while the chip is busy
+// the request fails without the chip seeing an access.
+TEST_F(FlashBusTest, RequestsOnAWindowFailAsTheKernelsCopyDid)
+{
+	auto *w = const_cast<u8_t *>(win_);
+	auto request = [this](unsigned long code, void *arg) {
+		errno = 0;
+		return ::ioctl(fd_, code, arg) == 0 ? 0 : errno;
+	};
+	auto dma = [&](u32_t op, void *buf) {
+		iovec v{buf, 4096};
+		nv_aiocb_t cb{0, 4096, op, 1, 0, NV_NORMAL_IO, 1, &v};
+		return request(RUK_IOC_AIO, &cb);
+	};
+	EXPECT_EQ(request(RUK_IOC_WAIT_COMPLETION, w), EINVAL) << "id 0xFF..FF read, never submitted";
+	EXPECT_EQ(request(RUK_IOC_GET_STATUS, w), EFAULT);
+	EXPECT_EQ(dma(DMA_WRITE, w), 0);
+	EXPECT_EQ(dma(DMA_READ, w), EFAULT);
+
+	program_cycles(win_, 0x100, 0x12);
+	EXPECT_EQ(map_perms(win_), "---s");
+	EXPECT_EQ(request(RUK_IOC_WAIT_COMPLETION, w + 0x100), EFAULT);
+	EXPECT_EQ(request(RUK_IOC_GET_STATUS, w + 0x100), EFAULT);
+	EXPECT_EQ(dma(DMA_WRITE, w), EFAULT);
+	EXPECT_EQ(dma(DMA_READ, w), EFAULT);
+	EXPECT_EQ(map_perms(win_), "---s") << "still busy";
+	EXPECT_EQ(win_[0x100], 0xC0);
+	EXPECT_EQ(win_[0x100], 0x12);
+	unmap();
+	EXPECT_EQ(field("flash.cycles"), "4");
+	EXPECT_EQ(field("flash.status_reads"), "1");
+}
+
+// In a child: with the program's own handler beneath the window trap, a
+// bad record still fails its request, and the program's next fault still
+// reaches its handler.
+TEST_F(FlashBusTest, BadRecordsDoNotReachTheProgramsHandler)
+{
+	unmap();
+	pid_t pid = ::fork();
+	if (pid == 0) {
+		struct sigaction sa {};
+		sa.sa_sigaction = catch_segv;
+		sa.sa_flags = SA_SIGINFO;
+		::sigaction(SIGSEGV, &sa, nullptr);
+		volatile u8_t *w = map(fd_);
+		auto *ro = static_cast<volatile u8_t *>(
+			::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+		if (!w || ro == MAP_FAILED)
+			::_exit(10);
+		caught_addr = nullptr;
+		if (::ioctl(fd_, RUK_IOC_GET_STATUS, const_cast<u8_t *>(ro)) != -1 || errno != EFAULT)
+			::_exit(11);
+		if (caught_addr)
+			::_exit(12);
+		if (sigsetjmp(caught_jump, 1) == 0) {
+			ro[7] = 1;
+			::_exit(13);
+		}
+		::_exit(caught_addr == const_cast<u8_t *>(ro + 7) ? 0 : 14);
+	}
+	int status = 0;
+	::waitpid(pid, &status, 0);
+	EXPECT_TRUE(WIFEXITED(status)) << status;
+	EXPECT_EQ(WEXITSTATUS(status), 0);
 }
