@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "base/per_card.h"
@@ -25,6 +26,7 @@ struct card_link {
 	int fd = -1;
 	card_shared *page = nullptr;
 	u64_t epoch = 0;
+	timespec checked{};  // when the lock file was last found linked
 };
 
 namespace {
@@ -115,9 +117,19 @@ card_link *link_for(const std::string &dir, card_shared *&page, u64_t &epoch)
 {
 	card_link &l = per_card<card_link>(dir);
 	std::lock_guard<std::mutex> g(l.opening);
-	struct stat st;
-	bool current = l.fd >= 0 && l.pid == process_id() && ::fstat(l.fd, &st) == 0 &&
-		       st.st_nlink > 0;
+	// Whether the lock file is still linked is asked once per tick of the
+	// coarse clock (1 to 4 ms), not at every request, where the system call
+	// would be a fifth of an IO request's cost: a folder made anew is seen
+	// from the first request of the next tick (removing a folder and making
+	// it again takes longer than that).
+	timespec now{};
+	::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+	bool current = l.fd >= 0 && l.pid == process_id();
+	if (current && (now.tv_sec != l.checked.tv_sec || now.tv_nsec != l.checked.tv_nsec)) {
+		struct stat st;
+		current = ::fstat(l.fd, &st) == 0 && st.st_nlink > 0;
+		l.checked = now;
+	}
 	if (!current && !open_link(l, ++epochs))
 		return nullptr;
 	page = l.page;

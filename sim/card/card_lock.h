@@ -9,7 +9,8 @@
  * it replaces a file that processes keep a parsed copy of (the state, the
  * fault rules). A process opens and maps the file once per card and keeps
  * it (close on exec); a forked child opens it again, and so does a process
- * that finds the file unlinked because the folder was made anew. Each
+ * that finds the file unlinked because the folder was made anew (it looks
+ * once per tick of the coarse clock). Each
  * opening gets a new link epoch, which tells the process's other caches of
  * that card (descriptors, parsed files) to start over.
  *
