@@ -15,12 +15,6 @@
 #include "ruklib.h"
 #include "ruklib_priv.h"
 
-int update_card_busy(void)
-{
-	fprintf(stderr, "Device is busy. Please try later\n");
-	return -1;
-}
-
 /* A version text read as an unsigned decimal number; no digits reads 0. */
 static bool same_number(const char *ver, u8_t card)
 {
@@ -140,18 +134,6 @@ int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 		return -1;
 	}
 	return 0;
-}
-
-int image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type)
-{
-	if (image_header_ok(hdr, len) != 0)
-		return -1;
-	if (hdr->hdr_gen.hdr_type != type) {
-		fprintf(stderr, "Not a %s image (image type: %s)\n", fw_hdr_tostr(static_cast<int>(type)),
-			fw_hdr_tostr(static_cast<int>(hdr->hdr_gen.hdr_type)));
-		return 0;
-	}
-	return 1;
 }
 
 typedef int (*image_op_t)(int fd, const fw_hdr_t *hdr, size_t len, const ruk_info_t *info);

@@ -170,3 +170,15 @@ int pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt)
 	}
 	return check_pairs(pkg);
 }
+
+int image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type)
+{
+	if (image_header_ok(hdr, len) != 0)
+		return -1;
+	if (hdr->hdr_gen.hdr_type != type) {
+		fprintf(stderr, "Not a %s image (image type: %s)\n", fw_hdr_tostr(static_cast<int>(type)),
+			fw_hdr_tostr(static_cast<int>(hdr->hdr_gen.hdr_type)));
+		return 0;
+	}
+	return 1;
+}

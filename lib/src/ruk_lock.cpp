@@ -9,9 +9,11 @@
  * Library operations nest (an update reads records, which reads flash), so
  * each descriptor keeps a depth count: only the outermost lock asks the
  * kernel and only the outermost unlock releases. The programs are
- * single-threaded; the table is not guarded.
+ * single-threaded; the table is not guarded. An update that finds the card
+ * held prints the busy text here.
  */
 #include <errno.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <time.h>
 #include "ruklib.h"
@@ -111,4 +113,10 @@ void ruk_unlock_card(int fd)
 	while (flock(fd, LOCK_UN) != 0 && errno == EINTR) {
 	}
 	errno = err;
+}
+
+int update_card_busy(void)
+{
+	fprintf(stderr, "Device is busy. Please try later\n");
+	return -1;
 }

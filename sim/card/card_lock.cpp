@@ -17,7 +17,7 @@
 
 #include "base/per_card.h"
 #include "base/process_id.h"
-#include "card/card_state.h"
+#include "card/card_files.h"
 
 struct card_link {
 	std::string dir;

@@ -46,11 +46,6 @@ u64_t card_dram_usable(const card_state &card)
 	return u64_t{info.r_dram_size - info.r_dram_rsvd_size} * 1024;
 }
 
-std::string card_path(const std::string &dir, const char *file)
-{
-	return dir + "/" + file;
-}
-
 namespace {
 
 json field_json(const field_desc &f, const void *rec)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "card/card_files.h"
 #include "card/card_lock.h"
 #include "ruk_ioctl.h"
 
@@ -31,20 +32,6 @@ inline constexpr u32_t card_ring_entries = 1024;
 
 // Number of supercap ADC channels READ_SCAP_REG answers for.
 inline constexpr u32_t card_adc_channels = 8;
-
-// Files of a card folder.
-inline constexpr const char *card_state_file = "state.json";
-inline constexpr const char *card_flash_file = "flash.bin";
-inline constexpr const char *card_nvsram_file = "nvsram.bin";
-inline constexpr const char *card_regs_file = "regs.bin";
-inline constexpr const char *card_eeprom_file = "eeprom.bin";
-inline constexpr const char *card_memory_file = "memory.bin";
-inline constexpr const char *card_lock_file = "lock";
-// What flock() on the card's node locks (node_session.cpp): programs sharing a card.
-inline constexpr const char *card_node_lock_file = "node.lock";
-inline constexpr const char *card_log_file = "requests.log";
-inline constexpr const char *card_faults_file = "faults.json";
-inline constexpr const char *card_ssd_fw_file = "ssd_fw.bin";
 
 // The validity word of DATA_VALIDITY, kept as its three fields:
 // bits 32..63 data_valid, bits 16..31 backup_err, bits 0..15 restore_err.
@@ -189,8 +176,6 @@ u64_t card_status_word(const card_state &card);
 u64_t card_validity_word(const card_state &card);
 // Bytes of DRAM the host may address: r_dram_size minus r_dram_rsvd_size.
 u64_t card_dram_usable(const card_state &card);
-
-std::string card_path(const std::string &dir, const char *file);
 
 // Reads DIR/state.json. False with a message in err when it is missing or
 // does not hold a valid state.

@@ -6,6 +6,7 @@
  */
 #include "firmware/dma_engine.h"
 
+#include "base/process_id.h"
 #include "firmware/dram_data.h"
 #include "firmware/usermem.h"
 
@@ -42,7 +43,7 @@ void release_all()
 	std::vector<std::string> dirs;
 	{
 		std::lock_guard<std::mutex> g(table().lock);
-		if (table().owner != self_pid())
+		if (table().owner != process_id())
 			return;
 		for (const auto &[dir, e] : table().engines)
 			dirs.push_back(dir);
@@ -72,11 +73,11 @@ dma_engine *dma_engine_for(const std::string &dir)
 {
 	std::lock_guard<std::mutex> g(table().lock);
 	engine_table &t = table();
-	if (t.owner != self_pid()) {
+	if (t.owner != process_id()) {
 		// A forked child starts without its parent's queue, whose buffers
 		// and write-back belong to the parent.
 		t.engines.clear();
-		t.owner = self_pid();
+		t.owner = process_id();
 		static bool registered = false;
 		if (!registered) {
 			registered = true;
@@ -138,7 +139,7 @@ void dma_release(const std::string &dir)
 	{
 		std::lock_guard<std::mutex> g(table().lock);
 		auto it = table().engines.find(dir);
-		if (it == table().engines.end() || table().owner != self_pid())
+		if (it == table().engines.end() || table().owner != process_id())
 			return;
 		e = std::move(it->second);
 		table().engines.erase(it);
@@ -177,7 +178,7 @@ void dma_release(const std::string &dir)
 dma_engine *dma_engine_find(const std::string &dir)
 {
 	std::lock_guard<std::mutex> g(table().lock);
-	if (table().owner != self_pid())
+	if (table().owner != process_id())
 		return nullptr;
 	auto it = table().engines.find(dir);
 	return it == table().engines.end() ? nullptr : it->second.get();

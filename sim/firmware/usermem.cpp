@@ -2,9 +2,7 @@
  * Checked copies from and to the caller's memory (see usermem.h). Where the
  * kernel refuses process_vm_readv on the own process (ENOSYS, EPERM under a
  * strict seccomp profile) the unguarded copy falls back to memcpy, with
- * only the null pointer caught. The own pid is cached (and forgotten in a
- * forked child): getpid is a system call, and copies run several times per
- * request.
+ * only the null pointer caught.
  *
  * A guarded copy records itself in a per-thread frame and saves its context
  * with sigsetjmp without the signal mask (saving it would be a system call
@@ -26,6 +24,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "base/process_id.h"
+
 namespace {
 
 bool vm_unavailable(int err)
@@ -33,12 +33,6 @@ bool vm_unavailable(int err)
 	return err == ENOSYS || err == EPERM;
 }
 
-pid_t cached_pid = 0;
-
-void forget_pid()
-{
-	cached_pid = 0;
-}
 
 // Moves LEN bytes between this process and the caller's memory with the
 // kernel checking the caller's side: 0, -EFAULT, or 1 when the kernel
@@ -48,8 +42,8 @@ int vm_move(void *local, unsigned long remote, size_t len, bool to_user)
 	iovec l{local, len};
 	iovec r{reinterpret_cast<void *>(remote), len};
 	int saved = errno;
-	ssize_t n = to_user ? ::process_vm_writev(self_pid(), &l, 1, &r, 1, 0)
-			    : ::process_vm_readv(self_pid(), &l, 1, &r, 1, 0);
+	ssize_t n = to_user ? ::process_vm_writev(process_id(), &l, 1, &r, 1, 0)
+			    : ::process_vm_readv(process_id(), &l, 1, &r, 1, 0);
 	int err = errno;
 	errno = saved;
 	if (n == static_cast<ssize_t>(len))
@@ -149,18 +143,6 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int scan_zero(
 }
 
 }  // namespace
-
-pid_t self_pid()
-{
-	static const bool registered = [] {
-		::pthread_atfork(nullptr, nullptr, forget_pid);
-		return true;
-	}();
-	(void)registered;
-	if (cached_pid == 0)
-		cached_pid = ::getpid();
-	return cached_pid;
-}
 
 int copy_from_user(void *dst, unsigned long src, size_t len)
 {

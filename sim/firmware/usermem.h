@@ -28,8 +28,6 @@ int copy_to_user(unsigned long dst, const void *src, size_t len);
 // 1 when the LEN bytes at SRC are all zero, 0 when not, -EFAULT when a
 // byte the scan reaches is not accessible (it stops at the first non-zero).
 int user_all_zero(unsigned long src, size_t len);
-// This process's id, without a system call after the first.
-pid_t self_pid();
 
 // For the interposer, at load: INSTALL puts the handler described above in
 // place and returns true when it is. It is called once, at the first copy.
