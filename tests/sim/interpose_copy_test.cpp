@@ -32,18 +32,6 @@ namespace {
 
 const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 
-bool asan_build()
-{
-#if defined(__SANITIZE_ADDRESS__)
-	return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-	return true;
-#endif
-#endif
-	return false;
-}
-
 u8_t *map_pages(size_t n, int prot)
 {
 	void *p = ::mmap(nullptr, n * page, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

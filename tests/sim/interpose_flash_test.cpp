@@ -78,18 +78,6 @@ u8_t add_load(const volatile u8_t *p)
 	return v;
 }
 
-bool asan_build()
-{
-#if defined(__SANITIZE_ADDRESS__)
-	return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-	return true;
-#endif
-#endif
-	return false;
-}
-
 }  // namespace
 
 class FlashBusTest : public CardTest {

@@ -30,4 +30,18 @@ protected:
 
 std::string read_file(const std::string &path);
 
+// True in a build with AddressSanitizer, whose runtime reports a fault the
+// program does not handle instead of letting it end the program plainly.
+inline bool asan_build()
+{
+#if defined(__SANITIZE_ADDRESS__)
+	return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+	return true;
+#endif
+#endif
+	return false;
+}
+
 #endif
