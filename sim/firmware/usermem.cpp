@@ -33,7 +33,6 @@ bool vm_unavailable(int err)
 	return err == ENOSYS || err == EPERM;
 }
 
-
 // Moves LEN bytes between this process and the caller's memory with the
 // kernel checking the caller's side: 0, -EFAULT, or 1 when the kernel
 // does not do this for us.
