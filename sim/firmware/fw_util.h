@@ -86,7 +86,7 @@ int fw_ssd_trim(request_ctx &c);
 int fw_backup(request_ctx &c);
 int fw_restore(request_ctx &c);
 
-// fw_regs.cpp: registers and EEPROM.
+// fw_regs_eeprom.cpp: registers and EEPROM.
 int fw_reg_rw(request_ctx &c);
 int fw_eeprom_read(request_ctx &c);
 int fw_eeprom_update(request_ctx &c);
