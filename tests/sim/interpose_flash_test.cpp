@@ -273,6 +273,22 @@ void catch_segv(int, siginfo_t *si, void *)
 	siglongjmp(caught_jump, 1);
 }
 
+// The program's own SIGSEGV handler, installed as a program would.
+void install_catch_segv()
+{
+	struct sigaction sa {};
+	sa.sa_sigaction = catch_segv;
+	sa.sa_flags = SA_SIGINFO;
+	::sigaction(SIGSEGV, &sa, nullptr);
+}
+
+// A page the program may read but not write; null when none is to be had.
+volatile u8_t *read_only_page()
+{
+	void *p = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	return p == MAP_FAILED ? nullptr : static_cast<volatile u8_t *>(p);
+}
+
 }  // namespace
 
 // In a child: the program's SIGSEGV handler, installed before the window,
@@ -282,14 +298,10 @@ TEST_F(FlashBusTest, FaultsElsewhereReachTheProgramsHandler)
 	unmap();
 	pid_t pid = ::fork();
 	if (pid == 0) {
-		struct sigaction sa {};
-		sa.sa_sigaction = catch_segv;
-		sa.sa_flags = SA_SIGINFO;
-		::sigaction(SIGSEGV, &sa, nullptr);
+		install_catch_segv();
 		volatile u8_t *w = map(fd_);
-		auto *ro = static_cast<volatile u8_t *>(
-			::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-		if (!w || ro == MAP_FAILED)
+		volatile u8_t *ro = read_only_page();
+		if (!w || !ro)
 			::_exit(10);
 		if (sigsetjmp(caught_jump, 1) == 0) {
 			ro[7] = 1;
@@ -384,14 +396,10 @@ TEST_F(FlashBusTest, BadRecordsDoNotReachTheProgramsHandler)
 	unmap();
 	pid_t pid = ::fork();
 	if (pid == 0) {
-		struct sigaction sa {};
-		sa.sa_sigaction = catch_segv;
-		sa.sa_flags = SA_SIGINFO;
-		::sigaction(SIGSEGV, &sa, nullptr);
+		install_catch_segv();
 		volatile u8_t *w = map(fd_);
-		auto *ro = static_cast<volatile u8_t *>(
-			::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-		if (!w || ro == MAP_FAILED)
+		volatile u8_t *ro = read_only_page();
+		if (!w || !ro)
 			::_exit(10);
 		caught_addr = nullptr;
 		if (::ioctl(fd_, RUK_IOC_GET_STATUS, const_cast<u8_t *>(ro)) != -1 || errno != EFAULT)
