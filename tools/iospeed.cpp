@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 #include "common/stdout_check.h"
+#include "common/version.h"
 #include "iospeed_figures.h"
 #include "ruklib.h"
 #include "tv_util.h"
@@ -269,5 +270,7 @@ static int run(int argc, char **argv)
 int main(int argc, char **argv)
 {
 	out_start();
+	if (version_asked(argc, argv))
+		return out_finish(print_version("iospeed"));
 	return out_finish(run(argc, argv));
 }

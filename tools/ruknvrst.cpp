@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include "common/card_hold.h"
 #include "common/cmd_dispatch.h"
+#include "common/version.h"
 #include "ruk_numarg.h"
 #include "ruk_ioctl.h"
 
@@ -201,6 +202,12 @@ static int nv_print_hidden(int, char **)
 int main(int argc, char **argv)
 {
 	setvbuf(stdout, nullptr, _IOLBF, 0);
+	if (version_asked(argc, argv)) {
+		if (print_version("ruknvrst") == 0)
+			return 0;
+		perror("write");
+		return 1;
+	}
 	g_cmd_string = argv[0];
 	if (argc <= 2) {
 		print_usage(0);

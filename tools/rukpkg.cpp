@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "common/version.h"
 #include "fw_header.h"
 #include "package.h"
 
@@ -221,6 +222,12 @@ int make_package(const args &a)
 
 int main(int argc, char **argv)
 {
+	if (version_asked(argc, argv)) {
+		if (print_version("rukpkg") == 0)
+			return 0;
+		perror("write");
+		return 1;
+	}
 	if (argc < 2) {
 		fprintf(stderr, "usage: rukpkg image OUT --type TYPE --ver TEXT [options] PAYLOAD\n"
 				"       rukpkg package OUT --ver TEXT [options] IMAGE...\n");

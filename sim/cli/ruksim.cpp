@@ -94,6 +94,8 @@ int main(int argc, char **argv)
 			return c.run(cli_args(argv + 2, static_cast<size_t>(argc - 2)));
 	if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
 		return cmd_help({});
+	if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+		return cli_print(std::string("ruksim ") + RUK_VERSION + "\n") ? 0 : 1;
 	cli_fail(std::string("unknown command '") + argv[1] + "' (try: ruksim help)");
 	return cli_bad_input;
 }

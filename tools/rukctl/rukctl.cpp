@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include "common/cmd_dispatch.h"
 #include "common/stdout_check.h"
+#include "common/version.h"
 #include "rc_common.h"
 #include "rukctl.h"
 
@@ -111,5 +112,7 @@ static int run(int argc, char **argv)
 int main(int argc, char **argv)
 {
 	out_start();
+	if (version_asked(argc, argv))
+		return out_finish(print_version("rukctl"));
 	return out_finish(run(argc, argv));  /* -1 is seen as 255 */
 }

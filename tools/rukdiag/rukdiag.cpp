@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 #include "common/stdout_check.h"
+#include "common/version.h"
 #include "rd_common.h"
 #include "rukdiag.h"
 
@@ -130,5 +131,7 @@ static int run(int argc, char **argv)
 int main(int argc, char **argv)
 {
 	out_start();
+	if (version_asked(argc, argv))
+		return out_finish(print_version("rukdiag"));
 	return out_finish(run(argc, argv));
 }
