@@ -271,6 +271,6 @@ int main(int argc, char **argv)
 {
 	out_start();
 	if (version_asked(argc, argv))
-		return out_finish(print_version("iospeed"));
+		return out_finish(print_version("iospeed", false));
 	return out_finish(run(argc, argv));
 }

@@ -202,12 +202,8 @@ static int nv_print_hidden(int, char **)
 int main(int argc, char **argv)
 {
 	setvbuf(stdout, nullptr, _IOLBF, 0);
-	if (version_asked(argc, argv)) {
-		if (print_version("ruknvrst") == 0)
-			return 0;
-		perror("write");
-		return 1;
-	}
+	if (version_asked(argc, argv))
+		return print_version("ruknvrst", true);
 	g_cmd_string = argv[0];
 	if (argc <= 2) {
 		print_usage(0);

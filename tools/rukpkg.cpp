@@ -222,12 +222,8 @@ int make_package(const args &a)
 
 int main(int argc, char **argv)
 {
-	if (version_asked(argc, argv)) {
-		if (print_version("rukpkg") == 0)
-			return 0;
-		perror("write");
-		return 1;
-	}
+	if (version_asked(argc, argv))
+		return print_version("rukpkg", true);
 	if (argc < 2) {
 		fprintf(stderr, "usage: rukpkg image OUT --type TYPE --ver TEXT [options] PAYLOAD\n"
 				"       rukpkg package OUT --ver TEXT [options] IMAGE...\n");

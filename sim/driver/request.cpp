@@ -35,13 +35,8 @@ int check_faults(const std::string &dir, const char *name)
 {
 	std::string err;
 	const card_lock *lock = card_lock_held(dir);
-	if (!lock) {
-		fault_rules rules;
-		if (!faults_load(dir, rules, err))
-			return -1;
-		int fired = rules.empty() ? 0 : faults_apply(rules, name);
-		return !rules.empty() && !faults_save(dir, rules, err) ? -1 : fired;
-	}
+	if (!lock)
+		return -1;  // the copy is only ever used under the lock
 	rules_copy &c = per_card<rules_copy>(dir);
 	if (c.epoch != lock->link_epoch() || c.gen != lock->shared()->faults_gen) {
 		c.epoch = 0;

@@ -29,6 +29,14 @@ bool all_zero(const u8_t *p, size_t n)
 	return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0);
 }
 
+// A hole over [OFF, OFF + LEN): false when the file system will not punch
+// one, and the zeros must be written instead.
+bool punch(int fd, u64_t off, u64_t len)
+{
+	return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(off),
+			   static_cast<off_t>(len)) == 0;
+}
+
 int file_error(int err)
 {
 	return err == EFAULT ? -EFAULT : -EIO;
@@ -108,9 +116,7 @@ int flush(write_run &r)
 	if (r.count == 0)
 		return 0;
 	int rc = 0;
-	// Writing is the way when the file system will not punch.
-	if (!r.zero || ::fallocate(r.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-				   static_cast<off_t>(r.off), static_cast<off_t>(r.len)) != 0)
+	if (!r.zero || !punch(r.fd, r.off, r.len))
 		rc = move_all(r.fd, true, r.v, r.count, r.off);
 	r.off += r.len;
 	r.len = 0;
@@ -165,8 +171,7 @@ int write_to_card(int fd, const iovec *vecs, size_t count, u64_t len, u64_t off)
 
 bool dram_store(int fd, const u8_t *p, size_t n, off_t off)
 {
-	if (all_zero(p, n) &&
-	    ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off, static_cast<off_t>(n)) == 0)
+	if (all_zero(p, n) && punch(fd, static_cast<u64_t>(off), n))
 		return true;
 	return pwrite_all(fd, p, n, off);
 }

@@ -85,6 +85,17 @@ bool card_target(int dirfd, const char *path, int flags, u32_t *index)
 	return node_path(dirfd, path, index);
 }
 
+// The next definition with the arguments, or ENOSYS without one.
+template <typename F, typename... A>
+int call_next(F next, A... args)
+{
+	if (!next) {
+		errno = ENOSYS;
+		return -1;
+	}
+	return next(args...);
+}
+
 // Where a stat entry names its target: a path, a descriptor, or a
 // directory descriptor with a path and flags.
 struct path_target {
@@ -110,11 +121,7 @@ int stat_hook(T target, S *buf, F next, A... args)
 		dev_fill_stat(buf, index);
 		return 0;
 	}
-	if (!next) {
-		errno = ENOSYS;
-		return -1;
-	}
-	return next(args...);
+	return call_next(next, args...);
 }
 
 int open_node(const char *path, int flags)
@@ -126,6 +133,16 @@ int open_node(const char *path, int flags)
 	return fd;
 }
 
+// The open family: a node path (DIRFD+PATH) opens the card, anything else
+// goes to the next definition.
+template <typename F, typename... A>
+int open_hook(int dirfd, const char *path, int flags, F next, A... args)
+{
+	if (node_path(dirfd, path, nullptr))
+		return open_node(path, flags);
+	return call_next(next, args...);
+}
+
 }  // namespace
 
 HOOK int open(const char *path, int flags, ...)
@@ -134,9 +151,7 @@ HOOK int open(const char *path, int flags, ...)
 	va_start(ap, flags);
 	mode_t mode = mode_arg(flags, ap);
 	va_end(ap);
-	if (node_path(AT_FDCWD, path, nullptr))
-		return open_node(path, flags);
-	PASS(open_fn, open, path, flags, mode);
+	return open_hook(AT_FDCWD, path, flags, REAL(open_fn, open), path, flags, mode);
 }
 
 HOOK int open64(const char *path, int flags, ...)
@@ -145,9 +160,7 @@ HOOK int open64(const char *path, int flags, ...)
 	va_start(ap, flags);
 	mode_t mode = mode_arg(flags, ap);
 	va_end(ap);
-	if (node_path(AT_FDCWD, path, nullptr))
-		return open_node(path, flags);
-	PASS(open_fn, open64, path, flags, mode);
+	return open_hook(AT_FDCWD, path, flags, REAL(open_fn, open64), path, flags, mode);
 }
 
 HOOK int openat(int dirfd, const char *path, int flags, ...)
@@ -156,9 +169,7 @@ HOOK int openat(int dirfd, const char *path, int flags, ...)
 	va_start(ap, flags);
 	mode_t mode = mode_arg(flags, ap);
 	va_end(ap);
-	if (node_path(dirfd, path, nullptr))
-		return open_node(path, flags);
-	PASS(openat_fn, openat, dirfd, path, flags, mode);
+	return open_hook(dirfd, path, flags, REAL(openat_fn, openat), dirfd, path, flags, mode);
 }
 
 HOOK int openat64(int dirfd, const char *path, int flags, ...)
@@ -167,37 +178,27 @@ HOOK int openat64(int dirfd, const char *path, int flags, ...)
 	va_start(ap, flags);
 	mode_t mode = mode_arg(flags, ap);
 	va_end(ap);
-	if (node_path(dirfd, path, nullptr))
-		return open_node(path, flags);
-	PASS(openat_fn, openat64, dirfd, path, flags, mode);
+	return open_hook(dirfd, path, flags, REAL(openat_fn, openat64), dirfd, path, flags, mode);
 }
 
 HOOK int __open_2(const char *path, int flags)
 {
-	if (node_path(AT_FDCWD, path, nullptr))
-		return open_node(path, flags);
-	PASS(open2_fn, __open_2, path, flags);
+	return open_hook(AT_FDCWD, path, flags, REAL(open2_fn, __open_2), path, flags);
 }
 
 HOOK int __open64_2(const char *path, int flags)
 {
-	if (node_path(AT_FDCWD, path, nullptr))
-		return open_node(path, flags);
-	PASS(open2_fn, __open64_2, path, flags);
+	return open_hook(AT_FDCWD, path, flags, REAL(open2_fn, __open64_2), path, flags);
 }
 
 HOOK int __openat_2(int dirfd, const char *path, int flags)
 {
-	if (node_path(dirfd, path, nullptr))
-		return open_node(path, flags);
-	PASS(openat2_fn, __openat_2, dirfd, path, flags);
+	return open_hook(dirfd, path, flags, REAL(openat2_fn, __openat_2), dirfd, path, flags);
 }
 
 HOOK int __openat64_2(int dirfd, const char *path, int flags)
 {
-	if (node_path(dirfd, path, nullptr))
-		return open_node(path, flags);
-	PASS(openat2_fn, __openat64_2, dirfd, path, flags);
+	return open_hook(dirfd, path, flags, REAL(openat2_fn, __openat64_2), dirfd, path, flags);
 }
 
 HOOK int close(int fd)

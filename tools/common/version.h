@@ -14,10 +14,18 @@ inline bool version_asked(int argc, char **argv)
 	return argc == 2 && strcmp(argv[1], "--version") == 0;
 }
 
-/* 0, or 1 when standard output could not take the line. */
-inline int print_version(const char *name)
+/*
+ * 0, or 1 when standard output could not take the line: then "write: ..."
+ * on standard error when REPORT (a program whose checked standard output
+ * reports the failure itself passes false).
+ */
+inline int print_version(const char *name, bool report)
 {
-	return printf("%s %s\n", name, RUK_VERSION) < 0 || fflush(stdout) != 0 ? 1 : 0;
+	if (printf("%s %s\n", name, RUK_VERSION) >= 0 && fflush(stdout) == 0)
+		return 0;
+	if (report)
+		perror("write");
+	return 1;
 }
 
 #endif /* RUK_TOOLS_VERSION_H */

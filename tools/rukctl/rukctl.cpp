@@ -113,6 +113,6 @@ int main(int argc, char **argv)
 {
 	out_start();
 	if (version_asked(argc, argv))
-		return out_finish(print_version("rukctl"));
+		return out_finish(print_version("rukctl", false));
 	return out_finish(run(argc, argv));  /* -1 is seen as 255 */
 }

@@ -132,6 +132,6 @@ int main(int argc, char **argv)
 {
 	out_start();
 	if (version_asked(argc, argv))
-		return out_finish(print_version("rukdiag"));
+		return out_finish(print_version("rukdiag", false));
 	return out_finish(run(argc, argv));
 }
