@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/audit.h>
@@ -38,13 +39,30 @@ u8_t *map_pages(size_t n, int prot)
 	return p == MAP_FAILED ? nullptr : static_cast<u8_t *>(p);
 }
 
+// Two writable pages low in the address space, where the kernel hands out
+// new mappings last: the hole made in them stays unmapped while the test
+// runs. A hole among the usual mappings is where the next one lands, such
+// as a starting thread's, and a copy meant to fault would write into it.
+u8_t *map_far_pages()
+{
+	for (uintptr_t at = uintptr_t{1} << 30; at < uintptr_t{2} << 30; at += uintptr_t{16} << 20) {
+		void *p = ::mmap(reinterpret_cast<void *>(at), 2 * page, PROT_READ | PROT_WRITE,
+				 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+		if (p == reinterpret_cast<void *>(at))
+			return static_cast<u8_t *>(p);
+		if (p != MAP_FAILED)
+			::munmap(p, 2 * page);  // a kernel that takes the flag as a hint
+	}
+	return nullptr;
+}
+
 // Pages of every kind a bad address can point into, mapped for one test.
 class BadMemory {
 public:
 	explicit BadMemory(const std::string &empty_file)
 	{
 		// writable | unmapped, writable | PROT_NONE, read only
-		gap_ = map_pages(2, PROT_READ | PROT_WRITE);
+		gap_ = map_far_pages();
 		none_ = map_pages(2, PROT_READ | PROT_WRITE);
 		ro_ = map_pages(1, PROT_READ);
 		if (gap_)
