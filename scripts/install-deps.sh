@@ -3,9 +3,13 @@
 # ("test") or the fuzz target ("fuzz") need, only when some are missing.
 set -eu
 
-pkgs="cmake ninja-build g++ make nlohmann-json3-dev"
+# scdoc turns the man pages' sources into roff.
+pkgs="cmake ninja-build g++ make nlohmann-json3-dev scdoc"
 case "${1:-build}" in
-test) pkgs="$pkgs libgtest-dev python3-cram" ;;
+# The tests also build and lint the Debian packages (debhelper, lintian),
+# check the man pages (mandoc, man-db) and the completion scripts
+# (bash-completion), and link an outside program against ruklib (pkgconf).
+test) pkgs="$pkgs libgtest-dev python3-cram debhelper dpkg-dev fakeroot lintian mandoc man-db bash-completion pkgconf" ;;
 fuzz) pkgs="clang libclang-rt-14-dev python3" ;;
 esac
 

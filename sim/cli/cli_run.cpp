@@ -1,8 +1,10 @@
 /*
  * `ruksim run`: starts a program with the interposer preloaded and the
- * cards configured. The interposer is the libruksim.so of the same build:
- * <folder of this executable>/../lib/libruksim.so. It goes first in
- * LD_PRELOAD, ahead of anything already there.
+ * cards configured. The interposer is the libruksim.so of the same tree,
+ * found from this executable's folder: in an installed tree at the place
+ * the build gave it (RUKSIM_PRELOAD_REL, relative, so the tree may be
+ * installed or unpacked anywhere), in a build tree at ../lib/. It goes
+ * first in LD_PRELOAD, ahead of anything already there.
  */
 #include <cerrno>
 #include <climits>
@@ -26,15 +28,25 @@ std::string parent(const std::string &path)
 	return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The interposer beside this executable, or false with OUT naming where it
+// was looked for.
 bool interposer_path(std::string &out)
 {
 	char exe[PATH_MAX];
 	ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-	if (n <= 0)
+	if (n <= 0) {
+		out = "(this program's path is unknown)";
 		return false;
+	}
 	exe[n] = '\0';
-	out = parent(parent(exe)) + "/lib/libruksim.so";
-	return ::access(out.c_str(), R_OK) == 0;
+	std::string bin = parent(exe);
+	for (const char *rel : {RUKSIM_PRELOAD_REL, "../lib"}) {
+		out = cat(bin, "/", rel, "/libruksim.so");
+		if (::access(out.c_str(), R_OK) == 0)
+			return true;
+	}
+	out = cat(bin, "/", RUKSIM_PRELOAD_REL, "/libruksim.so");
+	return false;
 }
 
 std::string absolute(const std::string &dir)
@@ -87,6 +99,9 @@ int cmd_run(cli_args args)
 	std::string lib;
 	if (!interposer_path(lib))
 		return cli_fail("run: cannot find the interposer " + lib);
+	// LD_PRELOAD splits its list at both.
+	if (lib.find_first_of(": ") != std::string::npos)
+		return cli_fail("run: the interposer's path cannot hold ':' or a space: " + lib);
 	const char *old = std::getenv("LD_PRELOAD");
 	std::string preload = old && *old ? cat(lib, ":", old) : lib;
 	::setenv("LD_PRELOAD", preload.c_str(), 1);
