@@ -1,8 +1,10 @@
 # Wraps CMake for the two everyday commands:
-#   make demo   builds the tools and the emulated card, then runs rukctl
-#               against a fresh emulated card
+#   make demo   builds the tools and the emulated card, then a short tour of
+#               them on a fresh emulated card
 #   make check  installs what the build and tests need, builds and runs
 #               every test
+#   make deb    builds the Debian packages into build-deb/; make install-deb
+#               also installs them
 # check-asan runs the whole suite again under ASan and UBSan; fuzz runs the
 # format fuzz target for FUZZ_SECONDS.
 BUILD ?= build
@@ -10,12 +12,12 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test-deps build demo check check-asan fuzz sweep clean
+.PHONY: all deps test-deps build demo check check-asan deb install-deb fuzz sweep clean
 
 all: build
 
 deps:
-	scripts/install-deps.sh build
+	@scripts/install-deps.sh build
 
 test-deps:
 	scripts/install-deps.sh test
@@ -24,8 +26,9 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=OFF
 	ninja -C $(BUILD)
 
-demo: build
-	scripts/demo.sh $(BUILD)
+# The tour builds quietly itself.
+demo: deps
+	@scripts/demo.sh $(BUILD)
 
 check: test-deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=ON
@@ -36,6 +39,15 @@ check-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUK_SANITIZE=ON -DRUK_TESTS=ON
 	ninja -C $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+deb:
+	scripts/install-deps.sh deb
+	scripts/build-debs.sh build-deb
+
+# apt-get takes the local files with a path, and their dependencies.
+SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+install-deb: deb
+	$(SUDO) apt-get install -y $(patsubst %,./%,$(wildcard build-deb/*.deb))
 
 # Power cuts during updates: every SWEEP_STRIDE-th bus write cycle, plain and
 # torn, must leave a card the same update repairs (STRIDE=1: every cycle).
@@ -48,4 +60,4 @@ fuzz:
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-deb

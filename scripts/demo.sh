@@ -1,96 +1,93 @@
 #!/bin/sh
-# Runs the tools against a freshly created emulated card and shows each
-# command with its output and exit status. Usage: scripts/demo.sh [build folder]
+# A short tour for a newcomer: builds quietly, makes a fresh emulated card
+# and shows a handful of commands with their output and exit status.
+# Usage: scripts/demo.sh [build folder]
 set -u
 build=${1:-build}
+mkdir -p "$build"
+log="$build/demo-build.log"
+printf 'Building the tools and the emulated card (output in %s) ...\n' "$log"
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=OFF &&
+	ninja -C "$build"; } >"$log" 2>&1; then
+	tail -n 20 "$log"
+	echo "The build failed; the whole output is in $log."
+	exit 1
+fi
 bin=$(cd "$build/bin" && pwd)
 cd "$build" || exit 1
-PATH="$bin:$PATH"
 card=demo-card
 node=/dev/tvruk0
-
 rm -rf "$card"
 "$bin/ruksim" create "$card" >/dev/null || exit 1
 
 status() { printf '[exit status %d]\n' "$1"; }
-ruksim() {
-	printf '\n$ ruksim %s\n' "$*"
-	"$bin/ruksim" "$@"
-	status $?
+# Shows a command line, runs it on the emulated card, shows its status; a
+# command line with a pipe runs through sh and shows no status.
+# Output that does not end its line (info's JSON) gets the line ended.
+on_card() {
+	printf '\n$ %s\n' "$*"
+	PATH="$bin:$PATH" "$bin/ruksim" run --card "$node=$PWD/$card" -- sh -c "$*" >demo.out 2>&1
+	rc=$?
+	cat demo.out
+	[ -s demo.out ] && [ "$(tail -c 1 demo.out | od -An -c | tr -d ' ')" != '\n' ] && echo
+	case "$*" in *'|'*) ;; *) status $rc ;; esac
 }
-# rukctl on the emulated card; rukctl_piped passes its output through a filter.
-rukctl() {
-	printf '\n$ rukctl %s\n' "$*"
-	"$bin/ruksim" run --card "$node=$PWD/$card" -- rukctl "$@"
-	status $?
-}
-rukctl_piped() {
-	filter=$1
-	shift
-	printf '\n$ rukctl %s | %s\n' "$*" "$filter"
-	"$bin/ruksim" run --card "$node=$PWD/$card" -- rukctl "$@" | sh -c "$filter"
-}
+say() { printf '\n%s\n' "$*"; }
 
-echo "A fresh emulated card in $build/$card, visible to the tools as $node."
-rukctl
-rukctl $node ping
-rukctl_piped "cat; echo" $node info
-rukctl_piped "cat; echo" $node info verbose
-rukctl $node events
-rukctl $node tlog
-rukctl $node list_errors
-rukctl $node getattr pwronhchktype hchkschedule maxtemp
-rukctl $node setattr maxtemp=80 hchkschedule=2w
-rukctl $node reg_rw 10010
-rukctl $node reg_rw 1a0=ff
-rukctl $node reg_rw 100000
-rukctl_piped "head -4" $node regdump
-rukctl_piped "wc -c" $node nvsdump
-rukctl $node clear_error
-rukctl $node format_ssd
-rukctl $node reset
-rukctl $node hardreset
-rukctl $node events clear
-rukctl $node boardid
-rukctl $node vpd
+cat <<EOF
 
-echo
-echo "A firmware package made with the package-builder stand-in, applied, then the card reset:"
-printf 'RUK-FW 2.5.0 demo firmware' > demo-fw.bin
-"$bin/rukpkg" image demo-fw.img --type firmware --ver "RUK-FW 2.5.0" demo-fw.bin
-printf 'SF3.2.0\0demo ssd firmware' > demo-ssd.bin
-"$bin/rukpkg" image demo-ssd.img --type ssd_fw --ver SF3.2.0 demo-ssd.bin
-printf 'RUKE\004eeprom' > demo-ee.bin
-"$bin/rukpkg" image demo-ee.img --type eeprom --ver 4 demo-ee.bin
-printf 'demo boot loader' > demo-boot.bin
-"$bin/rukpkg" image demo-boot.img --type bootloader --ver "RUK-BOOT 1.7.0" --ld-addr 0 demo-boot.bin
-printf '\010demo ddr configuration' > demo-ddr.bin
-"$bin/rukpkg" image demo-ddr.img --type ddr_config --ver 8 --ld-addr 0x200000 demo-ddr.bin
-"$bin/rukpkg" package demo.pkg --ver "RUK-PKG 2.5.0" --support 3.2 \
-	demo-boot.img demo-ddr.img demo-ee.img demo-fw.img demo-ssd.img
-rukctl $node update pkg=demo.pkg
-rukctl $node reset
-rukctl_piped "tr ',' '\\n' | grep -E '\"(firmware|ssdFirmware|eepromRevision|ddrConfigurationRevision)\"'" $node info
-rukctl $node update pkg=demo.pkg
+The Ruk card keeps its DRAM alive with a supercap and copies it to an SSD
+when the power goes; a NOR flash holds its firmware, records and VPD. With
+no card at hand, ruksim emulates one: a folder ($build/$card) that the
+tools see as the device node $node when run under 'ruksim run'.
+EOF
 
-echo
-echo "The other tools on the same card:"
-diag() {
-	printf '\n$ rukdiag %s\n' "$*"
-	"$bin/ruksim" run --card "$node=$PWD/$card" -- rukdiag "$@"
-	status $?
-}
-diag $node p
-diag $node w
-diag $node x
-printf '\n$ ruknvrst %s | head -3\n' "$node dumpall"
-"$bin/ruksim" run --card "$node=$PWD/$card" -- ruknvrst $node dumpall | head -3
-printf '\n$ iospeed %s\n' "$node 1m 64m 8 0"
-"$bin/ruksim" run --card "$node=$PWD/$card" -- iospeed $node 1m 64m 8 0
+say "Is the card there, and what state is it in (one JSON line, for scripts)?"
+on_card rukctl $node ping
+on_card rukctl $node info
+on_card rukctl $node events
+on_card rukctl $node setattr maxtemp=80
+on_card rukctl $node getattr maxtemp
 
-echo
-echo "Make the card busy for one request, then show the requests it received:"
-ruksim fail "$card" CLEAR_ERROR ETIME --times 1
-rukctl $node clear_error
-rukctl $node clear_error
-ruksim log "$card"
+say "A firmware package (made here with rukpkg, the package-builder stand-in)
+is applied; the status is the number of images written, the reset starts
+the new firmware:"
+printf 'demo boot loader' >demo-boot.bin
+printf '\010demo ddr configuration' >demo-ddr.bin
+printf 'RUKE\004eeprom' >demo-ee.bin
+printf 'RUK-FW 2.5.0 demo firmware' >demo-fw.bin
+printf 'SF3.2.0\0demo ssd firmware' >demo-ssd.bin
+pkg="$bin/rukpkg"
+"$pkg" image demo-boot.img --type bootloader --ver "RUK-BOOT 1.7.0" --ld-addr 0 demo-boot.bin &&
+	"$pkg" image demo-ddr.img --type ddr_config --ver 8 --ld-addr 0x200000 demo-ddr.bin &&
+	"$pkg" image demo-ee.img --type eeprom --ver 4 demo-ee.bin &&
+	"$pkg" image demo-fw.img --type firmware --ver "RUK-FW 2.5.0" demo-fw.bin &&
+	"$pkg" image demo-ssd.img --type ssd_fw --ver SF3.2.0 demo-ssd.bin &&
+	"$pkg" package demo.pkg --ver "RUK-PKG 2.5.0" --support 3.2 \
+		demo-boot.img demo-ddr.img demo-ee.img demo-fw.img demo-ssd.img || exit 1
+on_card rukctl $node update pkg=demo.pkg
+on_card rukctl $node reset
+on_card "rukctl $node info | grep -o '\"firmware\":\"[^\"]*\"'"
+
+say "The factory tool and the calibration tool on the same card:"
+on_card rukdiag $node w
+on_card "ruknvrst $node dumpall | head -n 3"
+
+say "Faults can be injected: the card is busy for the next CLEAR_ERROR only.
+The card's request log shows what the programs asked:"
+printf '\n$ ruksim fail %s CLEAR_ERROR ETIME --times 1\n' "$card"
+"$bin/ruksim" fail "$card" CLEAR_ERROR ETIME --times 1
+on_card rukctl $node clear_error
+on_card rukctl $node clear_error
+printf '\n$ ruksim log %s | tail -n 2\n' "$card"
+"$bin/ruksim" log "$card" | tail -n 2
+
+cat <<EOF
+
+Where next:
+  every rukctl command, hidden ones too:
+    $build/bin/ruksim run --card $node=$build/$card -- $build/bin/rukctl $node hidden
+  the emulated card's commands, fields and faults: $build/bin/ruksim help
+  README.md: the tools, the emulator, installing them (make install-deb)
+  every test: make check
+EOF
