@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build ("build"), the build and the tests
-# ("test") or the fuzz target ("fuzz") need, only when some are missing.
+# ("test"), the build of our own packages ("deb") or the fuzz target ("fuzz")
+# need, only when some are missing.
 set -eu
 
 # scdoc turns the man pages' sources into roff.
@@ -9,7 +10,9 @@ case "${1:-build}" in
 # The tests also build and lint the Debian packages (debhelper, lintian),
 # check the man pages (mandoc, man-db) and the completion scripts
 # (bash-completion), and link an outside program against ruklib (pkgconf).
-test) pkgs="$pkgs libgtest-dev python3-cram debhelper dpkg-dev fakeroot lintian mandoc man-db bash-completion pkgconf" ;;
+test) pkgs="$pkgs libgtest-dev python3-cram debhelper dpkg-dev lintian mandoc man-db bash-completion pkgconf" ;;
+# The Debian packages' build.
+deb) pkgs="$pkgs debhelper dpkg-dev lintian" ;;
 fuzz) pkgs="clang libclang-rt-14-dev python3" ;;
 esac
 
