@@ -21,10 +21,10 @@ static bool same_number(const char *ver, u8_t card)
 	return strtoul(ver, nullptr, 10) == card;
 }
 
-static int program_payload(int fd, const fw_hdr_t *hdr)
+static int program_payload(int fd, const fw_hdr_t *hdr, const char *what)
 {
-	return ruk_pflash_program(fd, reinterpret_cast<const char *>(fw_hdr_get_file(hdr)),
-				  hdr->hdr_gen.hdr_size, hdr->hdr_gen.hdr_ld_addr) == 0
+	return pflash_program_image(fd, what, reinterpret_cast<const char *>(fw_hdr_get_file(hdr)),
+				    hdr->hdr_gen.hdr_size, hdr->hdr_gen.hdr_ld_addr) == 0
 		       ? 0
 		       : -1;
 }
@@ -48,7 +48,7 @@ int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 		return 1;
 
 	printf("Updating bootloader to %s\n", g->hdr_ver);
-	int ret = program_payload(fd, file_hdr);
+	int ret = program_payload(fd, file_hdr, "bootloader");
 	if (ret != 0) {
 		fprintf(stderr, "program boot loader image failed, ret %d\n", ret);
 		return -1;
@@ -77,7 +77,7 @@ int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const
 	if (!lock.held())
 		return update_card_busy();
 	printf("Updating ddr config to %s\n", g->hdr_ver);
-	return program_payload(fd, file_hdr);
+	return program_payload(fd, file_hdr, "ddr config");
 }
 
 static int send_payload(int fd, unsigned long request, const fw_hdr_t *hdr)

@@ -30,6 +30,12 @@ int ruk_pflash_sector_size(char *, u32_t)
 static constexpr time_t FLASH_POLL_LIMIT_SEC = 10;
 
 /*
+ * A sector is 64 KiB of single-byte programs, too long to leave the progress
+ * line standing still: it hears from inside the sector every this many bytes.
+ */
+static constexpr u32_t PROGRESS_STEP = 256;
+
+/*
  * After the chip reports completion the data is re-polled this many times
  * before giving up: a healthy chip shows the data at the first read after
  * completion, so the budget only matters for a sector that ignores the
@@ -71,10 +77,12 @@ int ruk_map_flash(int devfd, char **addr, u32_t offset)
 {
 	void *win = ruk_map_window(devfd, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN);
 	if (win == MAP_FAILED) {
+		progress_hide();
 		fprintf(stderr, "mmap error\n");
 		return -1;
 	}
 	if (ruk_ioctl_val(devfd, RUK_IOC_SET_FLASH_WINDOW, offset) < 0) {
+		progress_hide();
 		fprintf(stderr, "remap error\n");
 		ruk_unmap_window(win, RUK_FLASH_WIN_LEN);
 		return -1;
@@ -128,6 +136,7 @@ int ruk_pflash_write_byte(char *addr, u32_t offset, char byte, char *written)
 			return 0;
 		}
 	}
+	progress_hide();
 	printf("write fail\n");
 	return -1;
 }
@@ -149,10 +158,13 @@ ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offse
 	 */
 	char written = 0;
 	for (u32_t i = 0; i < count; i++) {
+		if (i % PROGRESS_STEP == 0)
+			progress_in_sector(i);
 		int ret = ruk_pflash_write_byte(fl.win, i, buf[i], &written);
 		if (ret != 0 && i == 0)
 			written = static_cast<char>(flash_rd(fl.win));
 		if (ret != 0 || written != buf[i]) {
+			progress_hide();
 			printf("write flash fail, ret %d, %x %x\n", ret,
 			       static_cast<int>(static_cast<signed char>(buf[i])),
 			       static_cast<int>(static_cast<signed char>(written)));
@@ -182,6 +194,7 @@ int ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u3
 		char written = 0;
 		int ret = ruk_pflash_write_byte(fl.win, win_off + i, buf[i], &written);
 		if (ret != 0) {
+			progress_hide();
 			printf("write flash fail, ret %d, %x %x\n", ret,
 			       static_cast<int>(static_cast<signed char>(buf[i])),
 			       static_cast<int>(static_cast<signed char>(flash_rd(fl.win + win_off + i))));
@@ -216,6 +229,7 @@ int ruk_pflash_erase_sector(int fd, off_t offset)
 		if (flash_rd(a) == FLG_ERASE_DONE)
 			return 0;
 	}
+	progress_hide();
 	printf("erase fail\n");
 	return -1;
 }
@@ -249,7 +263,7 @@ ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 	return static_cast<ssize_t>(static_cast<u32_t>(size) - bytes_left);
 }
 
-size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset)
+size_t pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset)
 {
 	/* One hold for every sector: erase, program and verify never interleave. */
 	card_lock_guard lock(fd);
@@ -266,9 +280,11 @@ size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset)
 			return static_cast<size_t>(-1);
 	}
 
+	progress_guard progress(what, size);
 	size_t left = size;
 	while (left != 0) {
 		size_t len = left < RUK_FLASH_SECTOR_SIZE ? left : RUK_FLASH_SECTOR_SIZE;
+		progress.sector(size - left);
 		if (ruk_pflash_erase_sector(fd, offset) != 0)
 			return static_cast<size_t>(-1);
 		if (ruk_pflash_write_sect(fd, bufr, len, offset) != static_cast<ssize_t>(len))
@@ -276,14 +292,21 @@ size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset)
 		/* A short read-back is a verify failure, never a compare of stale bytes. */
 		ssize_t got = ruk_pflash_read(fd, readback.get(), len, offset);
 		if (got != static_cast<ssize_t>(len) || memcmp(readback.get(), bufr, len) != 0) {
+			progress_hide();
 			printf("program flash: read verify failed\n");
 			return static_cast<size_t>(-1);
 		}
 		bufr += len;
 		offset += static_cast<off_t>(len);
 		left -= len;
+		progress.show(size - left);
 	}
 	return 0;
+}
+
+size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset)
+{
+	return pflash_program_image(fd, "flash", bufr, size, offset);
 }
 
 int ruk_pflash_program_file(int fd, const char *file, off_t offset)

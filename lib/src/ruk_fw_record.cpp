@@ -169,7 +169,8 @@ int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, i
 	if (!lock.held())
 		return -1;
 
-	size_t ret = ruk_pflash_program(fd, reinterpret_cast<const char *>(payload), size, write_addr);
+	size_t ret = pflash_program_image(fd, "firmware", reinterpret_cast<const char *>(payload),
+					  size, write_addr);
 	if (ret != 0) {
 		fprintf(stderr, "write new firmware failed\n");
 		return static_cast<int>(ret);
