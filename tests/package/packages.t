@@ -9,6 +9,49 @@ the system), run from there against an emulated card.
 What each package holds (the debug symbol packages beside them aside):
 
   $ for deb in $debs; do dpkg-deb -f "$deb" Package Version; contents "$deb"; done
+  Package: libruklib-dev
+  Version: 1.0.0
+  ./usr/include/ruk/fw_header.h
+  ./usr/include/ruk/package.h
+  ./usr/include/ruk/ruk_ioctl.h
+  ./usr/include/ruk/ruk_numarg.h
+  ./usr/include/ruk/ruklib.h
+  ./usr/include/ruk/tv_common.h
+  ./usr/include/ruk/tv_types.h
+  ./usr/include/ruk/tv_util.h
+  ./usr/lib/MULTIARCH/cmake/ruklib/ruklibConfig.cmake
+  ./usr/lib/MULTIARCH/cmake/ruklib/ruklibConfigVersion.cmake
+  ./usr/lib/MULTIARCH/cmake/ruklib/ruklibTargets-none.cmake
+  ./usr/lib/MULTIARCH/cmake/ruklib/ruklibTargets.cmake
+  ./usr/lib/MULTIARCH/libruklib.a
+  ./usr/lib/MULTIARCH/pkgconfig/ruklib.pc
+  ./usr/share/doc/libruklib-dev/changelog.gz
+  ./usr/share/doc/libruklib-dev/copyright
+  Package: ruk-sim
+  Version: 1.0.0
+  ./usr/bin/rukpkg
+  ./usr/bin/ruksim
+  ./usr/lib/MULTIARCH/ruksim/libruksim.so
+  ./usr/share/bash-completion/completions/ruksim
+  ./usr/share/doc/ruk-sim/changelog.gz
+  ./usr/share/doc/ruk-sim/copyright
+  ./usr/share/man/man1/rukpkg.1.gz
+  ./usr/share/man/man1/ruksim.1.gz
+  Package: ruk-tools
+  Version: 1.0.0
+  ./usr/sbin/iospeed
+  ./usr/sbin/rukctl
+  ./usr/sbin/rukdiag
+  ./usr/sbin/ruknvrst
+  ./usr/share/bash-completion/completions/rukctl
+  ./usr/share/bash-completion/completions/rukdiag
+  ./usr/share/bash-completion/completions/ruknvrst
+  ./usr/share/doc/ruk-tools/changelog.gz
+  ./usr/share/doc/ruk-tools/copyright
+  ./usr/share/man/man8/iospeed.8.gz
+  ./usr/share/man/man8/rukctl.8.gz
+  ./usr/share/man/man8/rukdiag.8.gz
+  ./usr/share/man/man8/ruknvrst.8.gz
 
 Unpacked, the programs find each other and the interposer from where they
 are, not from the build tree:
@@ -17,16 +60,33 @@ are, not from the build tree:
   $ R=$PWD/root
   $ export PATH="$R/usr/sbin:$R/usr/bin:$PATH"
   $ for p in rukctl rukdiag iospeed ruknvrst ruksim rukpkg; do command -v $p | sed "s|$R|ROOT|"; $p --version; done
+  ROOT/usr/sbin/rukctl
+  rukctl 1.0.0
+  ROOT/usr/sbin/rukdiag
+  rukdiag 1.0.0
+  ROOT/usr/sbin/iospeed
+  iospeed 1.0.0
+  ROOT/usr/sbin/ruknvrst
+  ruknvrst 1.0.0
+  ROOT/usr/bin/ruksim
+  ruksim 1.0.0
+  ROOT/usr/bin/rukpkg
+  rukpkg 1.0.0
   $ ruksim create card > /dev/null
   $ run() { ruksim run --card /dev/tvruk0=$PWD/card -- "$@"; }
   $ run sh -c 'echo "$LD_PRELOAD"' | sed "s|$R|ROOT|; s|$ma|MULTIARCH|"
+  ROOT/usr/bin/../lib/MULTIARCH/ruksim/libruksim.so
 
 The tools against the emulated card:
 
   $ fw() { grep -o '"firmware":"[^"]*"'; }
   $ run rukctl /dev/tvruk0 info | fw
+  "firmware":"RUK-FW 2.4.1"
   $ run rukdiag /dev/tvruk0 I | fw
+  "firmware":"RUK-FW 2.4.1"
   $ run ruknvrst /dev/tvruk0 dumpall | grep -v FFFFFFFF
+  [265] : 00000028
+  [271] : 00000000
 
 A package made with the installed rukpkg, applied by the installed rukctl;
 the status is the number of images applied:
@@ -43,9 +103,25 @@ the status is the number of images applied:
   $ rukpkg image ssd.img --type ssd_fw --ver SF3.2.0 ssd.bin
   $ rukpkg package new.pkg --ver "RUK-PKG 2.5.0" --support 3.2 boot.img ddr.img ee.img fw.img ssd.img
   $ run rukctl /dev/tvruk0 update pkg=new.pkg
+  updating package: new.pkg
+  Updating bootloader to RUK-BOOT 1.7.0
+  Updating ddr config to 8
+  Updating eeprom to 4
+  Updating firmware to RUK-FW 2.5.0, current running version: RUK-FW 2.4.1
+  Firmware update successful!
+  Updating ssd fw to SF3.2.0
+  [5]
   $ run rukctl /dev/tvruk0 reset
+  Firmware Reset successful
   $ run rukctl /dev/tvruk0 info | fw
+  "firmware":"RUK-FW 2.5.0"
 
 Every installed man page renders:
 
   $ for page in root/usr/share/man/man*/*; do MANWIDTH=80 man -l "$page" 2>&1 | head -n 1; done
+  RUKPKG(1)                   General Commands Manual                  RUKPKG(1)
+  RUKSIM(1)                   General Commands Manual                  RUKSIM(1)
+  IOSPEED(8)                  System Manager's Manual                 IOSPEED(8)
+  RUKCTL(8)                   System Manager's Manual                  RUKCTL(8)
+  RUKDIAG(8)                  System Manager's Manual                 RUKDIAG(8)
+  RUKNVRST(8)                 System Manager's Manual                RUKNVRST(8)
