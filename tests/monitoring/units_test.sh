@@ -3,10 +3,10 @@
 # (it reports bad settings and still exits 0, so any output fails), and
 # their exposure scores go to the log.
 #
-# verify wants each ExecStart program to exist, and the exporter is not part
-# of this build: the units are checked from copies whose ExecStart runs
-# /bin/true with the same arguments. Documentation=man:rukctl(8) is checked
-# against the page this build made, when it made one.
+# verify wants each ExecStart program to exist where it will be installed,
+# not where it was built: the units are checked from copies whose ExecStart
+# runs /bin/true with the same arguments. Documentation=man:ruk_exporter(8)
+# is checked against the page this build made, when it made one.
 #
 # Usage: units_test.sh UNIT_DIR SYSTEMD_ANALYZE [MAN_DIR]
 set -u
@@ -17,15 +17,15 @@ mandir=${3:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cp "$units"/*.service "$units"/*.timer "$tmp"/
-sed -i 's|^ExecStart=/usr/sbin/ruk_exporter |ExecStart=/bin/true |' "$tmp"/*.service
+sed -i 's|^ExecStart=[^ ]*/ruk_exporter |ExecStart=/bin/true |' "$tmp"/*.service
 
 man_check=--man=yes
-if [ -n "$mandir" ] && [ -f "$mandir/rukctl.8" ]; then
+if [ -n "$mandir" ] && [ -f "$mandir/ruk_exporter.8" ]; then
 	mkdir -p "$tmp/man/man8"
-	ln -s "$mandir/rukctl.8" "$tmp/man/man8/rukctl.8"
+	ln -s "$mandir/ruk_exporter.8" "$tmp/man/man8/ruk_exporter.8"
 	export MANPATH=$tmp/man
 else
-	echo "note: rukctl(8) was not built, Documentation= is not checked"
+	echo "note: ruk_exporter(8) was not built, Documentation= is not checked"
 	man_check=--man=no
 fi
 
