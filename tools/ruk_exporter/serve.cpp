@@ -40,6 +40,12 @@ private:
 
 int serve(const std::string &bind, const std::vector<std::string> &nodes)
 {
+	/*
+	 * An ignored signal is never pending, so sigwait would not see it; a
+	 * shell starts background programs with SIGINT ignored.
+	 */
+	signal(SIGTERM, SIG_DFL);
+	signal(SIGINT, SIG_DFL);
 	sigset_t stop;
 	sigemptyset(&stop);
 	sigaddset(&stop, SIGTERM);
