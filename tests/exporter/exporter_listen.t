@@ -10,16 +10,17 @@ takes any free port; the line on standard error names the one bound.
   $ sed 's/:[0-9]*\/metrics/:PORT\/metrics/' serve.log
   ruk_exporter: serving http://127.0.0.1:PORT/metrics
   $ url=$(sed -n 's/.*serving //p' serve.log)
+  $ fetch() { python3 -c 'import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1]).read().decode())' "$1"; }
 
 A scrape gives what --once prints (and the HTTP server's own figures); a
 change on the card shows at the next scrape.
 
-  $ curl -sf "$url" > first.prom
+  $ fetch "$url" > first.prom
   $ on card ruk_exporter --device "$card_node" --once > once.prom
   $ diff <(steady first.prom | grep '^ruk_') <(steady once.prom | grep '^ruk_') && echo "what --once prints"
   what --once prints
   $ ruksim set card info.r_board_temp=63
-  $ curl -sf "$url" | grep '^ruk_temperature_celsius'
+  $ fetch "$url" | grep '^ruk_temperature_celsius'
   ruk_temperature_celsius{node="/dev/tvruk0",serial="RK2411000123"} 63
 
 SIGTERM ends it with status 0; SIGINT likewise.

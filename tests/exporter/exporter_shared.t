@@ -18,15 +18,13 @@ board revision; every other value is there as when the card is alone.
   $ ms=$(( (t1 - t0) / 1000000 ))
   $ [ "$ms" -ge 4900 ] && [ "$ms" -lt 8000 ] && echo "returned after the lock's bound"
   returned after the lock's bound
-  $ diff <(steady alone.prom) <(steady busy.prom)
-  18c18
-  < ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 0
-  ---
-  > ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 1
-  22,24d21
-  < # HELP ruk_board_info The board revision (absent when the card was busy or its board data names none).
-  < # TYPE ruk_board_info gauge
-  < ruk_board_info{node="/dev/tvruk0",revision="3.2",serial="RK2411000123"} 1
+  $ diff --old-line-format='alone only: %L' --new-line-format='busy only: %L' \
+  >   --unchanged-line-format= <(steady alone.prom) <(steady busy.prom)
+  alone only: ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 0
+  busy only: ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 1
+  alone only: # HELP ruk_board_info The board revision (absent when the card was busy or its board data names none).
+  alone only: # TYPE ruk_board_info gauge
+  alone only: ruk_board_info{node="/dev/tvruk0",revision="3.2",serial="RK2411000123"} 1
   [1]
   $ kill "$(cat holder.pid)"; wait
 

@@ -48,11 +48,7 @@ dropping its capability to override file modes).
   $ cp out/ruk.prom ro/
   $ chmod 555 ro
   $ unprivileged() {
-  >   if [ "$(id -u)" = 0 ]; then
-  >     capsh --drop=cap_dac_override,cap_dac_read_search -- -c 'exec "$@"' unprivileged "$@"
-  >   else
-  >     "$@"
-  >   fi
+  >   if [ "$(id -u)" = 0 ]; then setpriv --bounding-set=-dac_override,-dac_read_search -- "$@"; else "$@"; fi
   > }
   $ unprivileged ruksim run --card "$card_node=$PWD/healthy" -- \
   >   ruk_exporter --device "$card_node" --textfile ro
