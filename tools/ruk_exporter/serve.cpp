@@ -1,7 +1,7 @@
 /*
  * /metrics over HTTP. The cards are read at each scrape, inside Collect(),
  * so a scrape shows the cards as they are then; scrapes arriving together
- * take turns, as the library's lock table belongs to one thread at a time.
+ * take turns, as the library's lock table is for one thread at a time.
  * SIGTERM and SIGINT are blocked before the server's threads start, so that
  * only the main thread, waiting for them, ever receives them.
  */
@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <prometheus/collectable.h>
 #include <prometheus/exposer.h>
@@ -26,8 +27,15 @@ public:
 	std::vector<prometheus::MetricFamily> Collect() const override
 	{
 		std::lock_guard<std::mutex> turn(mutex_);
+		/*
+		 * The server's threads have small stacks; the card requests (and
+		 * an interposer under them) get a thread with the usual one.
+		 */
+		scrape_result r;
+		std::thread reader([&] { r = scrape(nodes_); });
+		reader.join();
 		prometheus::Registry reg;
-		fill_registry(reg, scrape(nodes_));
+		fill_registry(reg, r);
 		return reg.Collect();
 	}
 
