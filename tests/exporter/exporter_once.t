@@ -222,7 +222,8 @@ exposition 1.
   [3]
 
 Cards in other states, set in their records: the values still agree with the
-report, and the states show under their names. Codes outside the firmware's
+report, the states show under their names and promtool has nothing more to
+say. Codes outside the firmware's
 tables show as unknown, with the raw code beside them. Before a first health
 check there is no capacitance or health, and no next check when none is
 scheduled; a calendar stamp is a Unix time as it stands.
@@ -233,6 +234,7 @@ scheduled; a calendar stamp is a Unix time as it stands.
   >   echo "== $card"
   >   agrees "$card" || echo "status $?"
   >   grep -E "$pattern" "$card.prom" | grep -v '^#'
+  >   promtool check metrics < "$card.prom" 2>&1 | sed '/^ruk_ssd_average_erase_count .*_count/d'
   > done <<'EOF'
   > degraded ^ruk_supercap_(state|health)\{.*\}.1$|^ruk_supercap_capacitance status.r_scap_stat=4 info.r_sc_cap=19 info.r_sc_life=5
   > invalid ^ruk_(data_valid|write_ready|status_flags)\{|flag="(data_invalid|write_ready)" info.r_flags=0x110D status.write_ready=0
@@ -282,6 +284,21 @@ scheduled; a calendar stamp is a Unix time as it stands.
   == calendar
   59 values agree with the report
   ruk_supercap_next_health_check_timestamp_seconds{node="/dev/tvruk0",serial="RK2411000123"} 1767225600
+
+Card texts go into labels escaped by the text format and into the JSON form
+as JSON strings; a byte that is not UTF-8 becomes U+FFFD in both.
+
+  $ ruksim create texts > /dev/null
+  $ ruksim set texts 'info.r_fw_ver=RUK "2.4"\x5c\x0a\xff' 'info.r_ssd_fw_ver=\xe2\x82\xac1'
+  $ on texts ruk_exporter --device "$card_node" --once > texts.prom
+  $ grep '^ruk_card_info' texts.prom
+  ruk_card_info{ddr_config="7",driver="1.2.3",eeprom="3",firmware="RUK \\"2.4\\"\\\\\\n\xef\xbf\xbd",node="/dev/tvruk0",serial="RK2411000123",ssd_firmware="\xe2\x82\xac1"} 1 (esc)
+  $ promtool check metrics < texts.prom 2>&1 | sed '/^ruk_ssd_average_erase_count .*_count/d'
+  $ on texts ruk_exporter --device "$card_node" --once --format json | python3 -c '
+  > import json, sys
+  > v = json.load(sys.stdin)["cards"][0]["values"]
+  > print(ascii(v["firmware"]), ascii(v["ssdFirmware"]))'
+  'RUK "2.4"\\\n\ufffd' '\u20ac1'
 
 Two cards, the second's node missing: the first is exported whole, the
 second only as not up, with its reason; the status is 1.

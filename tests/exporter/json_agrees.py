@@ -24,6 +24,11 @@ STATE_LABELS = {"state", "health", "result"}
 CLOCKED = {"supercapNextHealthCheckTimestampSeconds"}
 
 
+def unescape(value):
+    """A label value as it was before the text format escaped it."""
+    return re.sub(r'\\(.)', lambda m: "\n" if m.group(1) == "n" else m.group(1), value)
+
+
 def camel(name):
     words = re.sub(r'_total$', '', name.removeprefix("ruk_")).split("_")
     return words[0] + "".join(w.capitalize() for w in words[1:])
@@ -48,7 +53,7 @@ def main():
         if line.startswith("#"):
             continue
         name, labels, value = SAMPLE.match(line).groups()
-        labels = dict(LABEL.findall(labels or ""))
+        labels = {k: unescape(v) for k, v in LABEL.findall(labels or "")}
         value = float(value)
         if "node" not in labels:
             if name != "ruk_exporter_scrape_duration_seconds":

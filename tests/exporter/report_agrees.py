@@ -43,6 +43,11 @@ FLAGS = [("writeReady", "write_ready", "Yes"), ("ssdConnected", "ssd_connected",
 STAMP_UNITS = [365 * 86400, 30 * 86400, 86400, 3600, 60, 1]
 
 
+def unescape(value):
+    """A label value as it was before the text format escaped it."""
+    return re.sub(r'\\(.)', lambda m: "\n" if m.group(1) == "n" else m.group(1), value)
+
+
 def parse_metrics(text):
     """Samples by name and labels but node and serial, and the serials seen."""
     series = {}
@@ -53,7 +58,7 @@ def parse_metrics(text):
         m = SAMPLE.match(line)
         if not m:
             sys.exit(f"not a sample: {line}")
-        labels = dict(LABEL.findall(m.group(2) or ""))
+        labels = {k: unescape(v) for k, v in LABEL.findall(m.group(2) or "")}
         labels.pop("node", None)
         if "serial" in labels:
             serials.add(labels.pop("serial"))
@@ -105,7 +110,8 @@ class Check:
 
 
 def main():
-    report = json.load(open(sys.argv[1]))
+    # Card texts are bytes; the exporter shows a byte outside UTF-8 as U+FFFD.
+    report = json.load(open(sys.argv[1], encoding="utf-8", errors="replace"))
     series, serials = parse_metrics(open(sys.argv[2]).read())
     c = Check(series)
     uptime, start, end = (int(a) for a in sys.argv[3:6])

@@ -36,8 +36,8 @@ std::string valid_text(const char *bytes, size_t max_len)
 {
 	std::string s(bytes, strnlen(bytes, max_len));
 	nlohmann::json j = s;
-	return nlohmann::json::parse(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
-		.get<std::string>();
+	auto replace = nlohmann::json::error_handler_t::replace;
+	return nlohmann::json::parse(j.dump(-1, ' ', false, replace)).get<std::string>();
 }
 
 card_sample failed(card_sample s, const char *request, int err)
@@ -193,16 +193,17 @@ card_sample read_card(const std::string &node)
 std::vector<std::string> find_card_nodes()
 {
 	std::vector<std::string> nodes;
-	glob_t g;
+	glob_t g{};
 	if (glob("/dev/tvruk[0-9]*", 0, nullptr, &g) == 0) {
 		for (size_t i = 0; i < g.gl_pathc; i++)
 			nodes.emplace_back(g.gl_pathv[i]);
 	}
 	globfree(&g);
 	/* Shorter numbers first: tvruk2 before tvruk10. */
-	std::stable_sort(nodes.begin(), nodes.end(), [](const std::string &a, const std::string &b) {
+	auto shorter = [](const std::string &a, const std::string &b) {
 		return a.size() < b.size();
-	});
+	};
+	std::stable_sort(nodes.begin(), nodes.end(), shorter);
 	return nodes;
 }
 
@@ -218,6 +219,6 @@ scrape_result scrape(const std::vector<std::string> &nodes)
 
 size_t scrape_result::failing() const
 {
-	return static_cast<size_t>(
-		std::count_if(cards.begin(), cards.end(), [](const card_sample &c) { return !c.up; }));
+	auto down = [](const card_sample &c) { return !c.up; };
+	return static_cast<size_t>(std::count_if(cards.begin(), cards.end(), down));
 }

@@ -79,8 +79,8 @@ bool listen_address(const std::string &arg, std::string *bind)
 	size_t colon = arg.rfind(':');
 	std::string host = colon == std::string::npos ? "" : arg.substr(0, colon);
 	std::string port = colon == std::string::npos ? arg : arg.substr(colon + 1);
-	if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-	    std::stoul(port) > 65535)
+	bool digits = port.find_first_not_of("0123456789") == std::string::npos;
+	if (port.empty() || port.size() > 5 || !digits || std::stoul(port) > 65535)
 		return false;
 	*bind = (host.empty() ? DEFAULT_ADDRESS : host) + ":" + port;
 	return true;
@@ -131,7 +131,8 @@ int parse(int argc, char **argv, options *o)
 			if (!takes_value(&v))
 				return usage_error("option '--format' needs prometheus or json");
 			if (v != "prometheus" && v != "json")
-				return usage_error("unknown format '" + v + "' (prometheus or json)");
+				return usage_error("unknown format '" + v +
+						   "' (prometheus or json)");
 			o->format = v;
 		} else if (arg == "--textfile") {
 			if (!takes_value(&v) || v.empty())

@@ -86,5 +86,6 @@ nlohmann::ordered_json json_document(const scrape_result &scrape)
 std::string json_text(const scrape_result &scrape)
 {
 	/* The texts are UTF-8 already (card_read.cpp); replace is a second guard. */
-	return json_document(scrape).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+	auto replace = ordered_json::error_handler_t::replace;
+	return json_document(scrape).dump(2, ' ', false, replace) + "\n";
 }

@@ -50,7 +50,8 @@ void add_availability(prometheus::Registry &reg, const std::vector<card_sample> 
 	for (const card_sample &s : cards)
 		if (!s.up)
 			set_gauge(reg, "ruk_card_read_error",
-				  "Why the card could not be read (present while ruk_card_up is 0).",
+				  "Why the card could not be read "
+				  "(present while ruk_card_up is 0).",
 				  with(card_labels(s), "reason", s.error), 1);
 	for (const card_sample &s : cards)
 		set_gauge(reg, "ruk_card_busy",
@@ -70,13 +71,14 @@ void add_identity(prometheus::Registry &reg, const std::vector<card_sample> &car
 		l.emplace("ssd_firmware", s.ssd_firmware);
 		l.emplace("eeprom", s.eeprom);
 		l.emplace("ddr_config", s.ddr_config);
-		set_gauge(reg, "ruk_card_info", "Versions of the card's driver and components.", l, 1);
+		set_gauge(reg, "ruk_card_info", "Versions of the card's driver and components.", l,
+			  1);
 	}
 	for (const card_sample &s : cards)
 		if (s.up && s.board_revision)
 			set_gauge(reg, "ruk_board_info",
-				  "The board revision (absent when the card was busy or its board data "
-				  "names none).",
+				  "The board revision (absent when the card was busy or "
+				  "its board data names none).",
 				  with(card_labels(s), "revision", *s.board_revision), 1);
 }
 
@@ -106,10 +108,11 @@ void add_state(prometheus::Registry &reg, const state_row &row,
 		if (!code)
 			continue;
 		std::string_view now = state_text(row, *code);
+		Labels l = card_labels(s);
 		for (const state_name &n : row.names)
-			set_gauge(reg, row.metric, row.help, with(card_labels(s), row.label, n.name),
+			set_gauge(reg, row.metric, row.help, with(l, row.label, n.name),
 				  now == n.name ? 1 : 0);
-		set_gauge(reg, row.metric, row.help, with(card_labels(s), row.label, UNKNOWN_STATE),
+		set_gauge(reg, row.metric, row.help, with(l, row.label, UNKNOWN_STATE),
 			  now == UNKNOWN_STATE ? 1 : 0);
 		if (row.code_metric)
 			set_gauge(reg, row.code_metric, row.code_help, card_labels(s), *code);
@@ -141,10 +144,12 @@ void fill_registry(prometheus::Registry &reg, const scrape_result &scrape)
 		add_state(reg, row, cards);
 	add_flags(reg, cards);
 
-	set_gauge(reg, "ruk_exporter_scrape_duration_seconds", "Time the exporter took to read the cards.",
-		  {}, scrape.seconds);
-	set_gauge(reg, "ruk_exporter_cards", "Cards found.", {}, static_cast<double>(scrape.cards.size()));
-	set_gauge(reg, "ruk_exporter_cards_failing", "Cards that could not be read (ruk_card_up 0).", {},
+	set_gauge(reg, "ruk_exporter_scrape_duration_seconds",
+		  "Time the exporter took to read the cards.", {}, scrape.seconds);
+	set_gauge(reg, "ruk_exporter_cards", "Cards found.", {},
+		  static_cast<double>(scrape.cards.size()));
+	set_gauge(reg, "ruk_exporter_cards_failing",
+		  "Cards that could not be read (ruk_card_up 0).", {},
 		  static_cast<double>(scrape.failing()));
 }
 

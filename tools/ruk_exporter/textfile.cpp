@@ -49,7 +49,7 @@ int write_textfile(const std::string &dir, const std::string &text)
 	int fd = mkstemp(tmp.data());
 	if (fd < 0)
 		return fail(path, errno);
-	/* Readable by a collector running as another user, as a file made with umask 022 would be. */
+	/* Readable by a collector running as another user, as with umask 022. */
 	bool ok = fchmod(fd, 0644) == 0 && write_all(fd, text) && fsync(fd) == 0;
 	int err = errno;
 	if (close(fd) != 0 && ok) {
