@@ -6,7 +6,7 @@ takes any free port; the line on standard error names the one bound.
   $ serve() { exec ruksim run --card "$card_node=$PWD/card" -- ruk_exporter --device "$card_node" "$@"; }
   $ serve --listen 127.0.0.1:0 2> serve.log &
   $ server=$!
-  $ until grep -q serving serve.log; do sleep 0.05; done
+  $ until grep -qs serving serve.log; do sleep 0.05; done
   $ sed 's/:[0-9]*\/metrics/:PORT\/metrics/' serve.log
   ruk_exporter: serving http://127.0.0.1:PORT/metrics
   $ url=$(sed -n 's/.*serving //p' serve.log)
@@ -29,7 +29,7 @@ SIGTERM ends it with status 0; SIGINT likewise.
   status 0
   $ serve --listen 127.0.0.1:0 2> serve2.log &
   $ server=$!
-  $ until grep -q serving serve2.log; do sleep 0.05; done
+  $ until grep -qs serving serve2.log; do sleep 0.05; done
   $ kill -INT "$server"; wait "$server"; echo "status $?"
   status 0
 
