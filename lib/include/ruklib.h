@@ -127,9 +127,10 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose);
  * ruk_capacitance_hundredths is the measured capacitance as a percentage of
  * the design value, in hundredths (0 when the card reports no design
  * value). ruk_dram_usable_kb is the DRAM left for data. A card time stamp
- * (uptime_to_str) is either a calendar time or seconds since the card's
- * start; ruk_stamp_unix_time places it in Unix time, the latter kind
- * against the card's present uptime read at host time now.
+ * (uptime_to_str) is either a calendar time (ruk_stamp_is_calendar gives
+ * 1) or seconds since the card's start; ruk_stamp_unix_time places it in
+ * Unix time, the latter kind against the card's present uptime read at
+ * host time now.
  */
 void ruk_info_serial(const ruk_info_t *info, char *serial);
 u32_t ruk_capacitance_hundredths(const ruk_info_t *info);
