@@ -414,3 +414,9 @@ Wrong usage is refused before any card is read, with status 2.
   $ ruk_exporter --help | grep -E '9871|^Usage'
   Usage: ruk_exporter [--device NODE]... --once [--format prometheus|json]
                        127.0.0.1; 9871 is the suggested port
+
+Output that cannot be written fails with the system's words.
+
+  $ on healthy ruk_exporter --device "$card_node" --once > /dev/full
+  ruk_exporter: write: No space left on device
+  [1]
