@@ -120,6 +120,23 @@ int ruk_relative_time2str(uint32_t uptime, char *str, uint32_t len);
 /* A time stamp: relative to the card's start up to ten years, else a calendar time. */
 void uptime_to_str(u32_t uptime, char *str, u32_t len);
 int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose);
+/*
+ * The numbers behind the device report's texts, for programs that show
+ * the same values in another form. ruk_info_serial writes the serial number
+ * as the report shows it into serial (sizeof r_sn bytes, terminated).
+ * ruk_capacitance_hundredths is the measured capacitance as a percentage of
+ * the design value, in hundredths (0 when the card reports no design
+ * value). ruk_dram_usable_kb is the DRAM left for data. A card time stamp
+ * (uptime_to_str) is either a calendar time (ruk_stamp_is_calendar gives
+ * 1) or seconds since the card's start; ruk_stamp_unix_time places it in
+ * Unix time, the latter kind against the card's present uptime read at
+ * host time now.
+ */
+void ruk_info_serial(const ruk_info_t *info, char *serial);
+u32_t ruk_capacitance_hundredths(const ruk_info_t *info);
+u32_t ruk_dram_usable_kb(const ruk_info_t *info);
+int ruk_stamp_is_calendar(u32_t stamp);
+int64_t ruk_stamp_unix_time(u32_t stamp, u32_t uptime, int64_t now);
 int ruk_print_backup_log(int fd, char *buffer, u32_t length);
 int ruk_print_events(int fd, char *buffer, u32_t length, int clear);
 int ruk_print_bad_blks(int fd, char *buffer, u32_t length);

@@ -136,15 +136,25 @@ static void add_status(report_buf *r, const ruk_info_t &info)
 	report_add(r, "}");
 }
 
-/*
- * Capacitance as a percentage of the design value, in hundredths. A card
- * that reports no design capacitance gets 0 rather than a division by zero.
- */
-static u32_t capacitance_hundredths(const ruk_info_t &info)
+/* A card that reports no design capacitance gets 0 rather than a division by zero. */
+u32_t ruk_capacitance_hundredths(const ruk_info_t *info)
 {
-	if (info.r_sc_design_cap == 0)
+	if (info->r_sc_design_cap == 0)
 		return 0;
-	return u32_t{info.r_sc_cap} * 10000 / info.r_sc_design_cap;
+	return u32_t{info->r_sc_cap} * 10000 / info->r_sc_design_cap;
+}
+
+/* A reserve larger than the DRAM wraps, as the report always showed it. */
+u32_t ruk_dram_usable_kb(const ruk_info_t *info)
+{
+	return info->r_dram_size - info->r_dram_rsvd_size;
+}
+
+void ruk_info_serial(const ruk_info_t *info, char *serial)
+{
+	memcpy(serial, info->r_sn, sizeof(info->r_sn));
+	rc_check_sn(serial, sizeof(info->r_sn));
+	serial[sizeof(info->r_sn) - 1] = '\0';
 }
 
 static void add_supercap(report_buf *r, const ruk_info_t &info, const ruk_status_t &st,
@@ -156,7 +166,7 @@ static void add_supercap(report_buf *r, const ruk_info_t &info, const ruk_status
 	report_add(r, ",\"expectedCharge\":\"%u mV\"", info.r_sc_exp_vol);
 	report_add(r, ",\"chargePercent\":\"%u\"", st.r_scap_charge);
 	if (info.r_sc_cap != 0) {
-		u32_t p = capacitance_hundredths(info);
+		u32_t p = ruk_capacitance_hundredths(&info);
 		report_add(r, ",\"capacitance\":\"%u F\"", info.r_sc_cap);
 		report_add(r, ",\"capacitancePercent\":\"%u.%02u\"", p / 100, p % 100);
 		r->count += print_scap_health(r->tail(), r->room(), info.r_sc_life);
@@ -184,7 +194,7 @@ static void add_dram(report_buf *r, const ruk_info_t &info, const ruk_status_t &
 {
 	report_add(r, ",\"dram\":{");
 	report_add(r, "\"size\":\"%u KB\"", info.r_dram_size);
-	report_add(r, ",\"usableSize\":\"%u KB\"", info.r_dram_size - info.r_dram_rsvd_size);
+	report_add(r, ",\"usableSize\":\"%u KB\"", ruk_dram_usable_kb(&info));
 	report_add(r, ",\"memoryTest\":\"%s\"", text_at(g_memtest_status, st.r_post_res));
 	report_add(r, ",\"singleBitErrors\":\"%u\"", info.r_dram_sbe);
 	report_add(r, ",\"multiBitErrors\":\"%u\"", info.r_dram_dbe);
@@ -253,8 +263,9 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose)
 	u32_t low = static_cast<u32_t>(word);
 	memcpy(&st, &low, sizeof(st));
 
-	rc_check_sn(info.r_sn, sizeof(info.r_sn));
-	info.r_sn[sizeof(info.r_sn) - 1] = '\0';
+	char sn[sizeof(info.r_sn)];
+	ruk_info_serial(&info, sn);
+	memcpy(info.r_sn, sn, sizeof(sn));
 
 	report_buf r{buffer, length, 0};
 	report_add(&r, "{");

@@ -175,9 +175,21 @@ static constexpr time_field g_time_fields[] = {
 	{SECS_HOUR, ':', 0}, {SECS_MIN, ':', 0},
 };
 
+int ruk_stamp_is_calendar(u32_t stamp)
+{
+	return stamp > CALENDAR_AFTER;
+}
+
+int64_t ruk_stamp_unix_time(u32_t stamp, u32_t uptime, int64_t now)
+{
+	if (ruk_stamp_is_calendar(stamp))
+		return stamp;
+	return now + (int64_t{stamp} - int64_t{uptime});
+}
+
 void uptime_to_str(u32_t uptime, char *str, u32_t len)
 {
-	if (uptime > CALENDAR_AFTER) {
+	if (ruk_stamp_is_calendar(uptime)) {
 		epoch_to_str(uptime, str, len);
 		return;
 	}

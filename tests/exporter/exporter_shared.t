@@ -1,0 +1,60 @@
+The exporter beside other programs on a card: it takes the card's lock only
+for the board revision, and reads without consuming or writing anything.
+
+  $ . "$TESTDIR/setup.sh"
+  $ ruksim create held > /dev/null
+  $ on held ruk_exporter --device "$card_node" --once > alone.prom
+
+While another program holds the card (here flock(1) on the node), a scrape
+waits the lock's bound (5 s), then reports the card busy and leaves out the
+board revision; every other value is there as when the card is alone.
+
+  $ on held flock "$card_node" sh -c 'echo $$ > holder.pid; exec sleep 60' &
+  $ until [ -s holder.pid ]; do sleep 0.05; done
+  $ t0=$(date +%s%N)
+  $ on held ruk_exporter --device "$card_node" --once > busy.prom; echo "status $?"
+  status 0
+  $ t1=$(date +%s%N)
+  $ ms=$(( (t1 - t0) / 1000000 ))
+  $ [ "$ms" -ge 4900 ] && [ "$ms" -lt 8000 ] && echo "returned after the lock's bound"
+  returned after the lock's bound
+  $ diff --old-line-format='alone only: %L' --new-line-format='busy only: %L' \
+  >   --unchanged-line-format= <(steady alone.prom) <(steady busy.prom)
+  alone only: ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 0
+  busy only: ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 1
+  alone only: # HELP ruk_board_info The board revision (absent when the card was busy or its board data names none).
+  alone only: # TYPE ruk_board_info gauge
+  alone only: ruk_board_info{node="/dev/tvruk0",revision="3.2",serial="RK2411000123"} 1
+  [1]
+  $ kill "$(cat holder.pid)"; wait
+
+Twenty scrapes leave the event ring (in nvsram.bin), the flash and the
+records as they were, with the two unread events still unread; the card saw
+only requests that read, and the window selections of the board revision.
+
+  $ ruksim create quiet > /dev/null
+  $ cp quiet/nvsram.bin quiet/flash.bin quiet/state.json .
+  $ ruksim show quiet events info.r_events_unread | tee records.before
+  events.e_nvsram_offset=4096
+  events.e_rd_ptr=0
+  events.e_wr_ptr=2
+  events.e_max_events=1024
+  info.r_events_unread=2
+  $ ruksim log quiet --clear
+  $ for i in $(seq 20); do
+  >   on quiet ruk_exporter --device "$card_node" --once > last.prom || echo "scrape $i failed"
+  > done
+  $ cmp nvsram.bin quiet/nvsram.bin && cmp flash.bin quiet/flash.bin && cmp state.json quiet/state.json &&
+  >   echo "ring, flash and records unchanged"
+  ring, flash and records unchanged
+  $ ruksim show quiet events info.r_events_unread | diff records.before - && echo "nothing consumed"
+  nothing consumed
+  $ grep '^ruk_events_unread' last.prom
+  ruk_events_unread{node="/dev/tvruk0",serial="RK2411000123"} 2
+  $ ruksim log quiet | sed 's/ .*//' | sort | uniq -c
+       20 DRV_VERSION
+       20 GET_BACKUP_STATS
+       20 GET_INFO
+       20 GET_STATUS
+       20 MMAP_FLASH
+       40 SET_FLASH_WINDOW

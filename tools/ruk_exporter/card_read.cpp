@@ -1,0 +1,224 @@
+/*
+ * Reading the cards. Each card is opened, asked the same requests the
+ * device report asks (driver version, device information, status, backup
+ * statistics) and closed again: any of them failing makes the card not up,
+ * with the request and the system's words as the reason, since a partial
+ * reading would pass stale or zeroed values for real ones. Only the board
+ * revision needs the flash window, so only it takes the card's lock; a
+ * card held past the lock's bound is still up, marked busy and without a
+ * revision, and a revision the board data does not give is left out as
+ * well. Nothing here consumes events or writes the card: the unread count
+ * is the information record's, as the report shows it.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <glob.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "card_sample.h"
+#include "ruklib.h"
+
+namespace {
+
+/*
+ * Card texts are whatever bytes the firmware left; outputs need UTF-8, so
+ * a byte that does not belong to a character becomes U+FFFD.
+ */
+std::string valid_text(const char *bytes, size_t max_len)
+{
+	std::string s(bytes, strnlen(bytes, max_len));
+	nlohmann::json j = s;
+	auto replace = nlohmann::json::error_handler_t::replace;
+	return nlohmann::json::parse(j.dump(-1, ' ', false, replace)).get<std::string>();
+}
+
+card_sample failed(card_sample s, const char *request, int err)
+{
+	s.up = false;
+	s.busy = false;
+	s.error = std::string(request) + ": " + strerror(err);
+	return s;
+}
+
+struct fd_closer {
+	int fd;
+	~fd_closer() { close(fd); }
+};
+
+std::string dotted(unsigned major, unsigned minor)
+{
+	return std::to_string(major) + "." + std::to_string(minor);
+}
+
+double volts(double millivolts)
+{
+	return millivolts / 1000.0;
+}
+
+void fill_info(card_sample &s, const ruk_info_t &info, int64_t now)
+{
+	char sn[sizeof(info.r_sn)];
+	ruk_info_serial(&info, sn);
+	s.serial = valid_text(sn, sizeof(sn));
+	s.firmware = valid_text(info.r_fw_ver, sizeof(info.r_fw_ver));
+	s.ssd_firmware = valid_text(info.r_ssd_fw_ver, sizeof(info.r_ssd_fw_ver));
+	s.eeprom = std::to_string(info.r_eeprom_ver);
+	s.ddr_config = std::to_string(info.r_ddr_cfg_ver);
+	s.uptime_seconds = info.r_uptime;
+
+	s.supercap_voltage = volts(info.r_sc_vol);
+	s.supercap_expected_voltage = volts(info.r_sc_exp_vol);
+	s.supercap_min_voltage = volts(info.r_sc_min_vout);
+	s.supercap_max_voltage = volts(info.r_sc_max_vout);
+	s.supercap_trim_voltage = volts(info.r_sc_trim_vout);
+	s.supercap_design_capacitance = info.r_sc_design_cap;
+	if (info.r_sc_cap != 0) {
+		s.supercap_capacitance = info.r_sc_cap;
+		s.supercap_capacitance_ratio = ruk_capacitance_hundredths(&info) / 10000.0;
+		s.supercap_health = info.r_sc_life;
+	}
+	s.flags = info.r_flags;
+	s.health_check_running = (info.r_flags & RUK_FLAG_HCHK_RUNNING) != 0;
+	if (s.health_check_running)
+		s.health_check_progress_ratio = info.r_sc_calib_progress / 100.0;
+	if (info.r_sc_next_hchk != 0)
+		s.next_health_check = ruk_stamp_unix_time(info.r_sc_next_hchk, info.r_uptime, now);
+
+	s.dram_size = 1024.0 * info.r_dram_size;
+	s.dram_usable_size = 1024.0 * ruk_dram_usable_kb(&info);
+	s.dram_single_bit_errors = info.r_dram_sbe;
+	s.dram_multi_bit_errors = info.r_dram_dbe;
+
+	s.ssd_average_erase_count = info.r_ssd_avg_erase_cnt;
+	s.ssd_program_errors = info.r_ssd_prg_err_cnt;
+	s.ssd_erase_errors = info.r_ssd_erase_err_cnt;
+	s.ssd_defective_blocks = info.r_ssd_defect_blks;
+
+	s.events_unread = info.r_events_unread;
+
+	s.temperature = info.r_board_temp;
+	s.temperature_average = info.r_temp_avg;
+	s.temperature_max = info.r_temp_max;
+	s.temperature_min = info.r_temp_min;
+	s.temperature_alert = info.r_temp_alert;
+}
+
+void fill_status(card_sample &s, const ruk_status_t &st)
+{
+	s.supercap_state = st.r_scap_stat;
+	s.supercap_charge_ratio = st.r_scap_charge / 100.0;
+	s.memory_test = st.r_post_res;
+	s.ssd_state = st.r_ssd_stat;
+}
+
+void fill_backup(card_sample &s, const backup_stats_t &b)
+{
+	s.backup_completed = b.b_completed != 0;
+	s.backup_io_errors = b.b_err_count;
+	s.backup_duration = b.b_end_time;
+	s.backup_flush_duration = b.b_ssd_flush_time;
+	s.backup_supercap_duration = b.b_alive_time;
+	s.backup_supercap_start_voltage = volts(b.b_start_scap_vol);
+	s.backup_supercap_end_voltage = volts(b.b_end_scap_vol);
+	s.backup_dram_single_bit_errors = b.b_sbe_cnt;
+	s.backup_dram_multi_bit_errors = b.b_dbe_cnt;
+}
+
+/* The library gives -1 with errno, or a negative errno of its own. */
+int request_errno(int ret)
+{
+	return ret == -1 ? errno : -ret;
+}
+
+}  // namespace
+
+card_sample read_card(const std::string &node)
+{
+	card_sample s;
+	s.node = node;
+	int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+	if (fd < 0)
+		return failed(s, "open", errno);
+	fd_closer closer{fd};
+
+	ruk_drv_version_t drv;
+	memset(&drv, 0, sizeof(drv));
+	if (ruk_ioctl(fd, RUK_IOC_DRV_VERSION, &drv) != 0)
+		return failed(s, "DRV_VERSION", errno);
+	s.driver = std::to_string(drv.r_drv_major) + "." + std::to_string(drv.r_drv_minor) + "." +
+		   std::to_string(drv.r_drv_bugfix);
+
+	ruk_info_t info;
+	memset(&info, 0, sizeof(info));
+	int ret = ruk_get_info(fd, &info);
+	if (ret != 0)
+		return failed(s, "GET_INFO", request_errno(ret));
+	fill_info(s, info, time(nullptr));
+
+	ruk_status_t st;
+	if (ruk_get_status(fd, &st) != 0)
+		return failed(s, "GET_STATUS", errno);
+	fill_status(s, st);
+
+	backup_stats_t b;
+	memset(&b, 0, sizeof(b));
+	if (ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, &b) != 0)
+		return failed(s, "GET_BACKUP_STATS", errno);
+	fill_backup(s, b);
+
+	/* Last, so that a card that cannot answer never waits for the lock. */
+	if (ruk_lock_card(fd) != 0) {
+		if (errno != ETIME)
+			return failed(s, "flock", errno);
+		s.busy = true;
+	} else {
+		int major = 0, minor = 0;
+		if (ruk_get_board_id(fd, &major, &minor) == 0)
+			s.board_revision = dotted(static_cast<unsigned>(major),
+						  static_cast<unsigned>(minor));
+		ruk_unlock_card(fd);
+	}
+	s.up = true;
+	return s;
+}
+
+std::vector<std::string> find_card_nodes()
+{
+	std::vector<std::string> nodes;
+	glob_t g{};
+	if (glob("/dev/tvruk[0-9]*", 0, nullptr, &g) == 0) {
+		for (size_t i = 0; i < g.gl_pathc; i++)
+			nodes.emplace_back(g.gl_pathv[i]);
+	}
+	globfree(&g);
+	/* Shorter numbers first: tvruk2 before tvruk10. */
+	auto shorter = [](const std::string &a, const std::string &b) {
+		return a.size() < b.size();
+	};
+	std::stable_sort(nodes.begin(), nodes.end(), shorter);
+	return nodes;
+}
+
+scrape_result scrape(const std::vector<std::string> &nodes)
+{
+	auto start = std::chrono::steady_clock::now();
+	scrape_result r;
+	for (const std::string &node : nodes.empty() ? find_card_nodes() : nodes)
+		r.cards.push_back(read_card(node));
+	r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	return r;
+}
+
+size_t scrape_result::failing() const
+{
+	auto down = [](const card_sample &c) { return !c.up; };
+	return static_cast<size_t>(std::count_if(cards.begin(), cards.end(), down));
+}

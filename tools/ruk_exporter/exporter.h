@@ -1,0 +1,40 @@
+/*
+ * The exporter's outputs and modes, over one scrape_result each time.
+ */
+#ifndef RUK_EXPORTER_EXPORTER_H
+#define RUK_EXPORTER_EXPORTER_H
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <prometheus/registry.h>
+
+#include "card_sample.h"
+
+/* metrics_prom.cpp: every series of the scrape into reg. */
+void fill_registry(prometheus::Registry &reg, const scrape_result &scrape);
+/* The scrape in the Prometheus text format. */
+std::string prometheus_text(const scrape_result &scrape);
+
+/* metrics_json.cpp: the scrape as one JSON document (see monitoring/). */
+nlohmann::ordered_json json_document(const scrape_result &scrape);
+/* Its text, ending in a newline. */
+std::string json_text(const scrape_result &scrape);
+
+/*
+ * textfile.cpp: text as DIR/ruk.prom, replaced whole or not at all. 0, or
+ * -1 after a message on standard error.
+ */
+int write_textfile(const std::string &dir, const std::string &text);
+/* All of text to fd; false with errno set when it could not be written. */
+bool write_all(int fd, const std::string &text);
+
+/*
+ * serve.cpp: /metrics on bind ("ADDR:PORT"), reading the cards at each
+ * scrape, until SIGTERM or SIGINT. 0 then, or 1 after a message when the
+ * address cannot be had.
+ */
+int serve(const std::string &bind, const std::vector<std::string> &nodes);
+
+#endif /* RUK_EXPORTER_EXPORTER_H */

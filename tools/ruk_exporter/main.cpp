@@ -1,0 +1,208 @@
+/*
+ * ruk_exporter: the Ruk cards' state as metrics, for a monitoring system.
+ * One mode a run: --once prints one reading, --textfile writes it into a
+ * collector's folder, --listen serves it over HTTP. The arguments are
+ * checked whole before any card is touched.
+ *
+ * The library prints some failures on standard output (a flash read that
+ * came short); that must never end up inside the metrics, so the metrics
+ * get a descriptor of their own and descriptor 1 is pointed at standard
+ * error before the first card is read.
+ */
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/version.h"
+#include "exporter.h"
+
+namespace {
+
+constexpr const char *DEFAULT_ADDRESS = "127.0.0.1";
+
+constexpr const char *USAGE =
+	"Usage: ruk_exporter [--device NODE]... --once [--format prometheus|json]\n"
+	"       ruk_exporter [--device NODE]... --textfile DIR\n"
+	"       ruk_exporter [--device NODE]... --listen [ADDR:]PORT\n"
+	"       ruk_exporter --help | --version\n"
+	"\n"
+	"Exports the state of Ruk cards as metrics: every /dev/tvruk* node, or the\n"
+	"nodes given with --device. Reading a card changes nothing on it and consumes\n"
+	"no events.\n"
+	"\n"
+	"  --once             read the cards once and print the metrics on standard\n"
+	"                     output\n"
+	"  --format FORMAT    with --once: prometheus (the text format, the default) or\n"
+	"                     json (one document)\n"
+	"  --textfile DIR     read the cards once and replace DIR/ruk.prom whole, for a\n"
+	"                     collector of metric files; run it from a timer\n"
+	"  --listen [ADDR:]PORT\n"
+	"                     serve /metrics over HTTP, reading the cards at each\n"
+	"                     scrape, until SIGTERM or SIGINT; ADDR defaults to\n"
+	"                     127.0.0.1; 9871 is the suggested port\n"
+	"  --device NODE      a card's node; repeatable\n"
+	"  --help             this text\n"
+	"  --version          the program's name and version\n"
+	"\n"
+	"Exit status: 0 when every card was read (and the file written); 1 when a card\n"
+	"could not be read (the others are still exported, that one with ruk_card_up 0\n"
+	"and its reason), the output could not be written or the address not bound;\n"
+	"2 for wrong usage.\n";
+
+enum class mode { none, once, textfile, listen };
+
+struct options {
+	mode run = mode::none;
+	std::vector<std::string> nodes;
+	std::optional<std::string> format;
+	std::string textfile_dir;
+	std::string bind;
+	bool help = false;
+	bool version = false;
+};
+
+int usage_error(const std::string &message)
+{
+	fprintf(stderr, "ruk_exporter: %s\nTry 'ruk_exporter --help'.\n", message.c_str());
+	return 2;
+}
+
+/* "PORT" or "ADDR:PORT" into "ADDR:PORT"; false when the port is not one. */
+bool listen_address(const std::string &arg, std::string *bind)
+{
+	size_t colon = arg.rfind(':');
+	std::string host = colon == std::string::npos ? "" : arg.substr(0, colon);
+	std::string port = colon == std::string::npos ? arg : arg.substr(colon + 1);
+	bool digits = port.find_first_not_of("0123456789") == std::string::npos;
+	if (port.empty() || port.size() > 5 || !digits || std::stoul(port) > 65535)
+		return false;
+	*bind = (host.empty() ? DEFAULT_ADDRESS : host) + ":" + port;
+	return true;
+}
+
+/* 0, or the usage error's status after its message. */
+int parse(int argc, char **argv, options *o)
+{
+	for (int i = 1; i < argc; i++) {
+		std::string arg = argv[i];
+		std::optional<std::string> value;
+		size_t eq = arg.find('=');
+		if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+			value = arg.substr(eq + 1);
+			arg = arg.substr(0, eq);
+		}
+		auto takes_value = [&](std::string *out) {
+			if (!value) {
+				if (i + 1 >= argc)
+					return false;
+				value = argv[++i];
+			}
+			*out = *value;
+			return true;
+		};
+		auto set_mode = [&](mode m) {
+			if (o->run != mode::none && o->run != m)
+				return false;
+			o->run = m;
+			return true;
+		};
+
+		std::string v;
+		if (arg == "--help" || arg == "--version" || arg == "--once") {
+			if (value)
+				return usage_error("option '" + arg + "' takes no value");
+			if (arg == "--help")
+				o->help = true;
+			else if (arg == "--version")
+				o->version = true;
+			else if (!set_mode(mode::once))
+				return usage_error("give one of --once, --textfile and --listen");
+		} else if (arg == "--device") {
+			if (!takes_value(&v) || v.empty())
+				return usage_error("option '--device' needs a node");
+			o->nodes.push_back(v);
+		} else if (arg == "--format") {
+			if (!takes_value(&v))
+				return usage_error("option '--format' needs prometheus or json");
+			if (v != "prometheus" && v != "json")
+				return usage_error("unknown format '" + v +
+						   "' (prometheus or json)");
+			o->format = v;
+		} else if (arg == "--textfile") {
+			if (!takes_value(&v) || v.empty())
+				return usage_error("option '--textfile' needs a folder");
+			if (!set_mode(mode::textfile))
+				return usage_error("give one of --once, --textfile and --listen");
+			o->textfile_dir = v;
+		} else if (arg == "--listen") {
+			if (!takes_value(&v))
+				return usage_error("option '--listen' needs [ADDR:]PORT");
+			if (!listen_address(v, &o->bind))
+				return usage_error("'" + v + "' is not [ADDR:]PORT");
+			if (!set_mode(mode::listen))
+				return usage_error("give one of --once, --textfile and --listen");
+		} else {
+			return usage_error("unknown argument '" + std::string(argv[i]) + "'");
+		}
+	}
+	if (o->help || o->version)
+		return 0;
+	if (o->run == mode::none)
+		return usage_error("give one of --once, --textfile and --listen");
+	if (o->format && o->run != mode::once)
+		return usage_error("--format goes with --once");
+	return 0;
+}
+
+/* 0, or 1 after a message. */
+int print_output(int fd, const std::string &text)
+{
+	if (write_all(fd, text))
+		return 0;
+	fprintf(stderr, "ruk_exporter: write: %s\n", strerror(errno));
+	return 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+	options o;
+	int status = parse(argc, argv, &o);
+	if (status != 0)
+		return status;
+	if (o.help)
+		return fputs(USAGE, stdout) < 0 || fflush(stdout) != 0 ? 1 : 0;
+	if (o.version)
+		return print_version("ruk_exporter", true);
+
+	/* A reader that went away fails the write, with a message, instead of killing us. */
+	signal(SIGPIPE, SIG_IGN);
+	int out = dup(STDOUT_FILENO);
+	if (out < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+		perror("ruk_exporter: dup");
+		return 1;
+	}
+
+	if (o.run == mode::listen)
+		return serve(o.bind, o.nodes);
+
+	scrape_result r = scrape(o.nodes);
+	int failed = r.failing() != 0 ? 1 : 0;
+	if (o.run == mode::textfile)
+		return write_textfile(o.textfile_dir, prometheus_text(r)) != 0 ? 1 : failed;
+	std::string text = o.format == "json" ? json_text(r) : prometheus_text(r);
+	if (print_output(out, text) != 0)
+		return 1;
+	if (close(out) != 0) {
+		fprintf(stderr, "ruk_exporter: close: %s\n", strerror(errno));
+		return 1;
+	}
+	return failed;
+}
