@@ -4,13 +4,18 @@
 # need, only when some are missing.
 set -eu
 
-# scdoc turns the man pages' sources into roff.
-pkgs="cmake ninja-build g++ make nlohmann-json3-dev scdoc"
+# scdoc turns the man pages' sources into roff; the exporter serves its
+# metrics with prometheus-cpp.
+pkgs="cmake ninja-build g++ make nlohmann-json3-dev scdoc prometheus-cpp-dev"
 case "${1:-build}" in
 # The tests also build and lint the Debian packages (debhelper, lintian),
 # check the man pages (mandoc, man-db) and the completion scripts
-# (bash-completion), and link an outside program against ruklib (pkgconf).
-test) pkgs="$pkgs libgtest-dev python3-cram debhelper dpkg-dev lintian mandoc man-db bash-completion pkgconf" ;;
+# (bash-completion), link an outside program against ruklib (pkgconf), and
+# check the exporter's output, alert rules and units against a real
+# Prometheus (prometheus, with promtool), its JSON schema (python3-jsonschema)
+# and systemd-analyze (systemd).
+test) pkgs="$pkgs libgtest-dev python3-cram debhelper dpkg-dev lintian mandoc man-db bash-completion pkgconf
+	prometheus python3-jsonschema systemd" ;;
 # The Debian packages' build.
 deb) pkgs="$pkgs debhelper dpkg-dev lintian" ;;
 fuzz) pkgs="clang libclang-rt-14-dev python3" ;;
