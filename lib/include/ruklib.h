@@ -39,6 +39,9 @@ void pcie_memcpy(u8_t *dst, u8_t *src, u32_t size);
  */
 #define RUK_LOCK_WAIT_MS 5000
 int ruk_lock_card(int fd);
+/* The same with a wait of WAIT_MS (0 or less: one try), for a caller that
+ * must bound several cards' waits together. */
+int ruk_lock_card_within(int fd, long wait_ms);
 void ruk_unlock_card(int fd);
 
 /* Device queries and controls. */

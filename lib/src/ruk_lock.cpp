@@ -68,6 +68,11 @@ static void sleep_ms(long ms)
 
 int ruk_lock_card(int fd)
 {
+	return ruk_lock_card_within(fd, RUK_LOCK_WAIT_MS);
+}
+
+int ruk_lock_card_within(int fd, long wait_ms)
+{
 	lock_slot *slot = held_slot(fd);
 	if (slot) {
 		slot->depth++;
@@ -93,7 +98,7 @@ int ruk_lock_card(int fd)
 			continue;
 		if (errno != EWOULDBLOCK)
 			return -1;
-		long left = RUK_LOCK_WAIT_MS - ms_since(start);
+		long left = wait_ms - ms_since(start);
 		if (left <= 0) {
 			errno = ETIME;
 			return -1;

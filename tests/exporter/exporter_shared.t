@@ -28,6 +28,27 @@ board revision; every other value is there as when the card is alone.
   [1]
   $ kill "$(cat holder.pid)"; wait
 
+Two cards held at once: the bound is the scrape's, not each card's, so the
+pass still returns after about 5 s (not 10, past a scraper's usual timeout),
+with both cards busy. Without --device the exporter finds both nodes.
+
+  $ ruksim create held2 > /dev/null
+  $ both() { ruksim run --card /dev/tvruk0=$PWD/held --card /dev/tvruk1=$PWD/held2 -- "$@"; }
+  $ rm -f holder.pid
+  $ both sh -c 'flock /dev/tvruk0 flock /dev/tvruk1 sh -c "echo \$\$ > holder.pid; exec sleep 60"' &
+  $ until [ -s holder.pid ]; do sleep 0.05; done
+  $ t0=$(date +%s%N)
+  $ both ruk_exporter --once > both.prom; echo "status $?"
+  status 0
+  $ t1=$(date +%s%N)
+  $ ms=$(( (t1 - t0) / 1000000 ))
+  $ [ "$ms" -ge 4900 ] && [ "$ms" -lt 8000 ] && echo "returned after one bound"
+  returned after one bound
+  $ samples ruk_card_busy both.prom
+  ruk_card_busy{node="/dev/tvruk1",serial="RK2411000123"} 1
+  ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 1
+  $ kill "$(cat holder.pid)"; wait
+
 Twenty scrapes leave the event ring (in nvsram.bin), the flash and the
 records as they were, with the two unread events still unread; the card saw
 only requests that read, and the window selections of the board revision.

@@ -181,7 +181,7 @@ def main():
 
     s = report["ssd"]
     c.state("ruk_ssd_state", "state", SSD_STATES, s["status"])
-    c.equal("erase count", c.get("ruk_ssd_average_erase_count"), number(s["averageEraseCount"]))
+    c.equal("erase count", c.get("ruk_ssd_average_erases"), number(s["averageEraseCount"]))
     c.equal("program errors", c.get("ruk_ssd_program_errors_total"), number(s["programErrorCount"]))
     c.equal("erase errors", c.get("ruk_ssd_erase_errors_total"), number(s["eraseErrorCount"]))
     c.equal("defective blocks", c.get("ruk_ssd_defective_blocks"), number(s["defectiveBlocks"]))

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <glob.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -140,7 +141,7 @@ int request_errno(int ret)
 
 }  // namespace
 
-card_sample read_card(const std::string &node)
+card_sample read_card(const std::string &node, std::chrono::steady_clock::time_point lock_deadline)
 {
 	card_sample s;
 	s.node = node;
@@ -175,7 +176,9 @@ card_sample read_card(const std::string &node)
 	fill_backup(s, b);
 
 	/* Last, so that a card that cannot answer never waits for the lock. */
-	if (ruk_lock_card(fd) != 0) {
+	auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+		lock_deadline - std::chrono::steady_clock::now());
+	if (ruk_lock_card_within(fd, static_cast<long>(wait.count())) != 0) {
 		if (errno != ETIME)
 			return failed(s, "flock", errno);
 		s.busy = true;
@@ -190,6 +193,9 @@ card_sample read_card(const std::string &node)
 	return s;
 }
 
+/* The driver numbers its nodes from 0; nodes past these are still listed. */
+static constexpr int PROBED_NODES = 32;
+
 std::vector<std::string> find_card_nodes()
 {
 	std::vector<std::string> nodes;
@@ -199,20 +205,32 @@ std::vector<std::string> find_card_nodes()
 			nodes.emplace_back(g.gl_pathv[i]);
 	}
 	globfree(&g);
-	/* Shorter numbers first: tvruk2 before tvruk10. */
-	auto shorter = [](const std::string &a, const std::string &b) {
-		return a.size() < b.size();
+	/*
+	 * Asked for by name as well: a node that answers stat but is not in the
+	 * directory listing (the emulated card's) is a card all the same.
+	 */
+	for (int i = 0; i < PROBED_NODES; i++) {
+		std::string node = "/dev/tvruk" + std::to_string(i);
+		struct stat st;
+		if (stat(node.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+		    std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+			nodes.push_back(node);
+	}
+	/* In number order: tvruk2 before tvruk10. */
+	auto before = [](const std::string &a, const std::string &b) {
+		return a.size() != b.size() ? a.size() < b.size() : a < b;
 	};
-	std::stable_sort(nodes.begin(), nodes.end(), shorter);
+	std::sort(nodes.begin(), nodes.end(), before);
 	return nodes;
 }
 
 scrape_result scrape(const std::vector<std::string> &nodes)
 {
 	auto start = std::chrono::steady_clock::now();
+	auto lock_deadline = start + std::chrono::milliseconds(RUK_LOCK_WAIT_MS);
 	scrape_result r;
 	for (const std::string &node : nodes.empty() ? find_card_nodes() : nodes)
-		r.cards.push_back(read_card(node));
+		r.cards.push_back(read_card(node, lock_deadline));
 	r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	return r;
 }

@@ -7,6 +7,7 @@
 #ifndef RUK_EXPORTER_CARD_SAMPLE_H
 #define RUK_EXPORTER_CARD_SAMPLE_H
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,8 +87,13 @@ struct scrape_result {
 
 /* The card nodes present now, /dev/tvruk0 before /dev/tvruk10. */
 std::vector<std::string> find_card_nodes();
-/* Reads one card; never consumes, writes nothing but the flash window's selection. */
-card_sample read_card(const std::string &node);
+/*
+ * Reads one card; never consumes, writes nothing but the flash window's
+ * selection. Waits for the card's lock only until LOCK_DEADLINE (one try
+ * once it has passed), so that a pass over several busy cards waits no
+ * longer than one card's bound in all.
+ */
+card_sample read_card(const std::string &node, std::chrono::steady_clock::time_point lock_deadline);
 /* Reads the given nodes, or every node present when none are given. */
 scrape_result scrape(const std::vector<std::string> &nodes);
 

@@ -79,7 +79,7 @@ constexpr value_row g_values[] = {
 	{"ruk_dram_multi_bit_errors_total", "dramMultiBitErrors",
 	 "DRAM multi-bit errors.", value_kind::counter,
 	 FIELD(dram_multi_bit_errors)},
-	{"ruk_ssd_average_erase_count", "ssdAverageEraseCount",
+	{"ruk_ssd_average_erases", "ssdAverageErases",
 	 "SSD average erase count.", value_kind::gauge,
 	 FIELD(ssd_average_erase_count)},
 	{"ruk_ssd_program_errors_total", "ssdProgramErrors",
