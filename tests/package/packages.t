@@ -3,7 +3,7 @@ the system), run from there against an emulated card.
 
   $ export TZ=UTC LC_ALL=C
   $ ma=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-  $ debs=$(ls "$DEB_DIR"/ruk-tools_*.deb "$DEB_DIR"/libruklib-dev_*.deb "$DEB_DIR"/ruk-sim_*.deb)
+  $ debs=$(ls "$DEB_DIR"/ruk-tools_*.deb "$DEB_DIR"/ruk-exporter_*.deb "$DEB_DIR"/libruklib-dev_*.deb "$DEB_DIR"/ruk-sim_*.deb)
   $ contents() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed "s|$ma|MULTIARCH|"; }
 
 What each package holds (the debug symbol packages beside them aside):
@@ -27,6 +27,17 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/lib/MULTIARCH/pkgconfig/ruklib.pc
   ./usr/share/doc/libruklib-dev/changelog.gz
   ./usr/share/doc/libruklib-dev/copyright
+  Package: ruk-exporter
+  Version: 1.0.0
+  ./lib/systemd/system/ruk-exporter-textfile.service
+  ./lib/systemd/system/ruk-exporter-textfile.timer
+  ./lib/systemd/system/ruk-exporter.service
+  ./usr/sbin/ruk_exporter
+  ./usr/share/doc/ruk-exporter/changelog.gz
+  ./usr/share/doc/ruk-exporter/copyright
+  ./usr/share/man/man8/ruk_exporter.8.gz
+  ./usr/share/ruk-exporter/ruk-alerts.yml
+  ./usr/share/ruk-exporter/ruk_exporter.schema.json
   Package: ruk-sim
   Version: 1.0.0
   ./usr/bin/rukpkg
@@ -59,7 +70,7 @@ are, not from the build tree:
   $ for deb in $debs; do dpkg-deb -x "$deb" root; done
   $ R=$PWD/root
   $ export PATH="$R/usr/sbin:$R/usr/bin:$PATH"
-  $ for p in rukctl rukdiag iospeed ruknvrst ruksim rukpkg; do command -v $p | sed "s|$R|ROOT|"; $p --version; done
+  $ for p in rukctl rukdiag iospeed ruknvrst ruk_exporter ruksim rukpkg; do command -v $p | sed "s|$R|ROOT|"; $p --version; done
   ROOT/usr/sbin/rukctl
   rukctl 1.0.0
   ROOT/usr/sbin/rukdiag
@@ -68,6 +79,8 @@ are, not from the build tree:
   iospeed 1.0.0
   ROOT/usr/sbin/ruknvrst
   ruknvrst 1.0.0
+  ROOT/usr/sbin/ruk_exporter
+  ruk_exporter 1.0.0
   ROOT/usr/bin/ruksim
   ruksim 1.0.0
   ROOT/usr/bin/rukpkg
@@ -87,6 +100,11 @@ The tools against the emulated card:
   $ run ruknvrst /dev/tvruk0 dumpall | grep -v FFFFFFFF
   [265] : 00000028
   [271] : 00000000
+  $ run ruk_exporter --once | grep -E '^ruk_(card_up|board_info)\{|^ruk_exporter_cards '
+  ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 1
+  ruk_board_info{node="/dev/tvruk0",revision="3.2",serial="RK2411000123"} 1
+  ruk_exporter_cards 1
+  $ run ruk_exporter --once | promtool check metrics
 
 A package made with the installed rukpkg, applied by the installed rukctl;
 the status is the number of images applied:
@@ -122,6 +140,7 @@ Every installed man page renders:
   RUKPKG(1)                   General Commands Manual                  RUKPKG(1)
   RUKSIM(1)                   General Commands Manual                  RUKSIM(1)
   IOSPEED(8)                  System Manager's Manual                 IOSPEED(8)
+  RUK_EXPORTER(8)             System Manager's Manual            RUK_EXPORTER(8)
   RUKCTL(8)                   System Manager's Manual                  RUKCTL(8)
   RUKDIAG(8)                  System Manager's Manual                 RUKDIAG(8)
   RUKNVRST(8)                 System Manager's Manual                RUKNVRST(8)
