@@ -67,8 +67,8 @@ candidates()
 		COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
 		# bash-completion loads a script when its command is first completed.
 		[[ $mode == plain ]] || __load_completion "${COMP_WORDS[0]}" || exit 3
-		spec=$(complete -p -- "${COMP_WORDS[0]}") || exit 3
-		fn=${spec#*-F }
+		registered=$(complete -p -- "${COMP_WORDS[0]}") || exit 3
+		fn=${registered#*-F }
 		"${fn%% *}" "${COMP_WORDS[0]}" "$word" "${COMP_WORDS[COMP_CWORD - 1]}"
 		printf "%s\n" "${COMPREPLY[@]}" | sort -u
 	' _ "$1" "$comp" "$2" "$bash_completion" 2>"$tmp/stderr"
