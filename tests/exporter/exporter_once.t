@@ -48,6 +48,9 @@ report_agrees.py) change from run to run.
   # HELP ruk_board_info The board revision (absent when the card was busy or its board data names none).
   # TYPE ruk_board_info gauge
   ruk_board_info{node="/dev/tvruk0",revision="3.2",serial="RK2411000123"} 1
+  # HELP ruk_package_info The package last applied and the boot loader, as the firmware record keeps them (absent when the card was busy or no record copy is valid).
+  # TYPE ruk_package_info gauge
+  ruk_package_info{bootloader="RUK-BOOT 1.6.2",node="/dev/tvruk0",package="RUK-PKG 2.4.1",serial="RK2411000123"} 1
   # HELP ruk_firmware_uptime_seconds Time since the card's firmware started.
   # TYPE ruk_firmware_uptime_seconds gauge
   ruk_firmware_uptime_seconds{node="/dev/tvruk0",serial="RK2411000123"} 93784
@@ -313,9 +316,9 @@ second only as not up, with its reason; the status is 1.
   ruk_exporter_cards 2
   ruk_exporter_cards_failing 1
   $ grep -v '^#' two.prom | grep -c 'node="/dev/tvruk0"'
-  79
+  80
   $ grep -v '^#' healthy.prom | grep -c 'node="/dev/tvruk0"'
-  79
+  80
   $ promtool check metrics < two.prom
 
 Any request failing makes the card not up, with the request and the system's

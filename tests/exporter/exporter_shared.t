@@ -1,5 +1,6 @@
 The exporter beside other programs on a card: it takes the card's lock only
-for the board revision, and reads without consuming or writing anything.
+for the board revision and the firmware record's versions, and reads without
+consuming or writing anything.
 
   $ . "$TESTDIR/setup.sh"
   $ ruksim create held > /dev/null
@@ -7,7 +8,8 @@ for the board revision, and reads without consuming or writing anything.
 
 While another program holds the card (here flock(1) on the node), a scrape
 waits the lock's bound (5 s), then reports the card busy and leaves out the
-board revision; every other value is there as when the card is alone.
+board revision and the record's versions; every other value is there as when
+the card is alone.
 
   $ on held flock "$card_node" sh -c 'echo $$ > holder.pid; exec sleep 60' &
   $ until [ -s holder.pid ]; do sleep 0.05; done
@@ -25,6 +27,9 @@ board revision; every other value is there as when the card is alone.
   alone only: # HELP ruk_board_info The board revision (absent when the card was busy or its board data names none).
   alone only: # TYPE ruk_board_info gauge
   alone only: ruk_board_info{node="/dev/tvruk0",revision="3.2",serial="RK2411000123"} 1
+  alone only: # HELP ruk_package_info The package last applied and the boot loader, as the firmware record keeps them (absent when the card was busy or no record copy is valid).
+  alone only: # TYPE ruk_package_info gauge
+  alone only: ruk_package_info{bootloader="RUK-BOOT 1.6.2",node="/dev/tvruk0",package="RUK-PKG 2.4.1",serial="RK2411000123"} 1
   [1]
   $ kill "$(cat holder.pid)"; wait
 
@@ -77,5 +82,5 @@ only requests that read, and the window selections of the board revision.
        20 GET_BACKUP_STATS
        20 GET_INFO
        20 GET_STATUS
-       20 MMAP_FLASH
-       40 SET_FLASH_WINDOW
+       60 MMAP_FLASH
+      120 SET_FLASH_WINDOW

@@ -79,6 +79,9 @@ def main():
                 check(f"{what} {label}", value_of(key), labels[label])
         elif name == "ruk_board_info":
             check(what, value_of("boardRevision"), labels["revision"])
+        elif name == "ruk_package_info":
+            for key in ("package", "bootloader"):
+                check(f"{what} {key}", value_of(key), labels[key])
         elif name == "ruk_status_flag":
             check(f'{what} {labels["flag"]}', value_of("statusFlags")[camel(labels["flag"])],
                   value == 1)

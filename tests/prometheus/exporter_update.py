@@ -15,7 +15,9 @@ while /metrics of `ruk_exporter --listen` is fetched back to back:
   revision and a scrape that waited the bound, not busy means the board
   revision as read before; the versions and uptime (one record) are all the
   old ones or all the new ones, old until the reset, new after it and never
-  back; the unread events only grow, from the count before to the
+  back; the firmware record's package and boot loader versions, shown only
+  when not busy, are the old pair until the update and the new pair after
+  it, never back; the unread events only grow, from the count before to the
   reference's count after; the next health check is the old or the new one
   as the versions are; every other series is there with its value from before.
 
@@ -39,7 +41,8 @@ CLOCK_SLACK = 2.0  # seconds between the exporter's clock reading and ours
 
 # Series that move with the update and reset, or with the clock, or belong
 # to the HTTP server rather than the card; checked one by one below.
-MOVING = {"ruk_card_busy", "ruk_board_info", "ruk_card_info", "ruk_firmware_uptime_seconds",
+MOVING = {"ruk_card_busy", "ruk_board_info", "ruk_package_info", "ruk_card_info",
+          "ruk_firmware_uptime_seconds",
           "ruk_events_unread", "ruk_supercap_next_health_check_timestamp_seconds",
           "ruk_exporter_scrape_duration_seconds"}
 
@@ -116,6 +119,13 @@ def identity(samples):
     return (tuple(sorted(info[0][0].items())), e2e.one(samples, "ruk_firmware_uptime_seconds", node=NODE))
 
 
+def record_versions(samples):
+    """The firmware record's package and boot loader versions."""
+    series = e2e.series(samples, "ruk_package_info", node=NODE)
+    check(len(series) == 1, "ruk_package_info: %d series" % len(series))
+    return (series[0][0]["package"], series[0][0]["bootloader"])
+
+
 def next_check_offset(samples, wall):
     """The next health check against the clock when it was read."""
     return e2e.one(samples, "ruk_supercap_next_health_check_timestamp_seconds", node=NODE) - wall
@@ -132,10 +142,12 @@ def check_scrapes(scrapes, before, after, reset_start, reset_end):
     check(steady(old_s) == steady(new_s), "the reference update moved more than the versions, "
           "uptime, events and next check: %s" % (set(steady(old_s).items()) ^ set(steady(new_s).items())))
     offsets = {old_id: next_check_offset(old_s, old_wall), new_id: next_check_offset(new_s, new_wall)}
+    records = [record_versions(old_s), record_versions(new_s)]
+    check(records[0] != records[1], "the reference update changed no record version")
     old_events = e2e.one(old_s, "ruk_events_unread", node=NODE)
     new_events = e2e.one(new_s, "ruk_events_unread", node=NODE)
 
-    busy_seen, seen_new, events, news = 0, False, old_events, 0
+    busy_seen, seen_new, events, news, record = 0, False, old_events, 0, 0
     for n, (t0, t1, w0, w1, status, text) in enumerate(scrapes):
         where = "scrape %d (%.1f s after the first)" % (n, t0 - scrapes[0][0])
         check(status == 200, "%s: HTTP status %s" % (where, status))
@@ -148,11 +160,16 @@ def check_scrapes(scrapes, before, after, reset_start, reset_end):
         if e2e.one(s, "ruk_card_busy", node=NODE) == 1:
             busy_seen += 1
             check(not board, where + ": busy, yet a board revision")
+            check(not e2e.series(s, "ruk_package_info", node=NODE), where + ": busy, yet record versions")
             check(e2e.one(s, "ruk_exporter_scrape_duration_seconds") >= LOCK_BOUND - 0.1,
                   where + ": busy before the lock's bound")
         else:
             check([b[0]["revision"] for b in board] == [revision],
                   "%s: board revisions %s, %s wanted" % (where, board, revision))
+            versions = record_versions(s)
+            check(versions in records[record:], "%s: record versions %s, wanted one of %s"
+                  % (where, versions, records[record:]))
+            record = records.index(versions)
 
         now = identity(s)
         check(now in (old_id, new_id), "%s: versions and uptime %s, neither old %s nor new %s"

@@ -26,7 +26,8 @@
 namespace {
 
 constexpr const char *DEFAULT_ADDRESS = "127.0.0.1";
-constexpr const char *ONE_MODE = "give one of --once, --textfile, --listen and --plan";
+constexpr const char *ONE_MODE = "give one of --once, --textfile and --listen";
+constexpr const char *PLAN_ALONE = "--plan goes without --once, --textfile and --listen";
 
 constexpr const char *USAGE =
 	"Usage: ruk_exporter [--device NODE]... --once [--format prometheus|json]\n"
@@ -120,6 +121,10 @@ int parse(int argc, char **argv, options *o)
 			o->run = m;
 			return true;
 		};
+		/* The message for two modes, one of them a plan. */
+		auto conflict = [&]() {
+			return usage_error(o->run == mode::plan ? PLAN_ALONE : ONE_MODE);
+		};
 
 		std::string v;
 		if (arg == "--help" || arg == "--version" || arg == "--once") {
@@ -130,7 +135,7 @@ int parse(int argc, char **argv, options *o)
 			else if (arg == "--version")
 				o->version = true;
 			else if (!set_mode(mode::once))
-				return usage_error(ONE_MODE);
+				return conflict();
 		} else if (arg == "--device") {
 			if (!takes_value(&v) || v.empty())
 				return usage_error("option '--device' needs a node");
@@ -146,13 +151,13 @@ int parse(int argc, char **argv, options *o)
 			if (!takes_value(&v) || v.empty())
 				return usage_error("option '--textfile' needs a folder");
 			if (!set_mode(mode::textfile))
-				return usage_error(ONE_MODE);
+				return conflict();
 			o->textfile_dir = v;
 		} else if (arg == "--plan") {
 			if (!takes_value(&v) || v.empty())
 				return usage_error("option '--plan' needs a package file");
 			if (!set_mode(mode::plan))
-				return usage_error(ONE_MODE);
+				return usage_error(PLAN_ALONE);
 			o->package = v;
 		} else if (arg == "--listen") {
 			if (!takes_value(&v))
@@ -160,7 +165,7 @@ int parse(int argc, char **argv, options *o)
 			if (!listen_address(v, &o->bind))
 				return usage_error("'" + v + "' is not [ADDR:]PORT");
 			if (!set_mode(mode::listen))
-				return usage_error(ONE_MODE);
+				return conflict();
 		} else {
 			return usage_error("unknown argument '" + std::string(argv[i]) + "'");
 		}
