@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 #include <sys/types.h>
+#include "package.h"
 #include "ruk_ioctl.h"
 #include "tv_common.h"
 #include "tv_types.h"
@@ -95,6 +96,59 @@ int ruk_update_ddr_cfg(int fd, char *filename, int force);
 int ruk_update_eeprom(int fd, char *filename, int force);
 int ruk_update_ssdfw(int fd, char *filename, int force);
 int ruk_update_package(int fd, char *filename, int force);
+
+/*
+ * A package plan: what ruk_update_package would do to a card, found with
+ * the update's own checks and version comparisons and without writing
+ * anything. Each image is applied (RUK_PLAN_APPLY), skipped because the card
+ * has its version (RUK_PLAN_CURRENT), or skipped because an earlier run
+ * wrote it and it runs after the next firmware reset
+ * (RUK_PLAN_RESET_PENDING). changes is the count the update would return.
+ * record_repair says the update would also rewrite a firmware record copy
+ * an interrupted write left behind, which it does even with no image to
+ * apply.
+ */
+enum { RUK_PLAN_APPLY = 0, RUK_PLAN_CURRENT = 1, RUK_PLAN_RESET_PENDING = 2 };
+
+typedef struct ruk_plan_image {
+	u32_t type;                    /* FTYPE_* */
+	char version[FW_VER_LEN + 1];  /* the package's */
+	char card[FW_VER_LEN + 1];     /* the card's, as the update compares it */
+	int action;                    /* RUK_PLAN_* */
+} ruk_plan_image_t;
+
+typedef struct ruk_pkg_plan {
+	/* The package. */
+	char pkg_ver[PKG_TEXT_LEN + 1];
+	u8_t pkg_boards[PKG_MATRIX_LEN];  /* bit minor of byte major - 1 */
+	int interruptible;                 /* 0: the update asks before it starts */
+	/* The card, when one was asked. */
+	int busy;                          /* another program kept the card's lock */
+	int board_known;                   /* 0: the update would ask the operator */
+	int board_major, board_minor;
+	int compatible;
+	char card_pkg_ver[FW_VER_LEN + 1];  /* the firmware record's */
+	int record_repair;
+	ruk_plan_image_t image[PKG_NR_IMAGES];
+	int changes;
+} ruk_pkg_plan_t;
+
+/*
+ * Fills plan for the package in filename and the card fd (fd < 0: the
+ * package alone). 0, or -1 after the messages the update would print for
+ * the same fault (a bad package, a card that does not answer, a firmware
+ * record that cannot be read; "Device is busy. Please try later" with busy
+ * set). A package for another board is planned, with compatible 0.
+ */
+int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan);
+/*
+ * The package and boot loader versions the firmware record keeps, as an
+ * update would read them (a copy left invalid by an interrupted write is
+ * read from the other), into buffers of FW_VER_LEN + 1 bytes. 0, or -1
+ * when no copy is valid or the record cannot be read. Takes the card's
+ * lock; call it with the lock held to bound the wait.
+ */
+int ruk_get_rec_versions(int fd, char *pkg_ver, char *uboot_ver);
 
 /*
  * The card's memory through the driver's IO request. ruk_read and

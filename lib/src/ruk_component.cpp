@@ -15,12 +15,6 @@
 #include "ruklib.h"
 #include "ruklib_priv.h"
 
-/* A version text read as an unsigned decimal number; no digits reads 0. */
-static bool same_number(const char *ver, u8_t card)
-{
-	return strtoul(ver, nullptr, 10) == card;
-}
-
 static int program_payload(int fd, const fw_hdr_t *hdr, const char *what)
 {
 	return pflash_program_image(fd, what, reinterpret_cast<const char *>(fw_hdr_get_file(hdr)),
@@ -44,7 +38,7 @@ int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 	FW_REC fw_rec[2];
 	if (prepare_fw_rec_for_version(fd, fw_rec) != 0)
 		return -1;
-	if (strncmp(g->hdr_ver, fw_rec[0].rec_uboot_ver, FW_VER_LEN) == 0)
+	if (image_is_current(file_hdr, nullptr, &fw_rec[0]))
 		return 1;
 
 	printf("Updating bootloader to %s\n", g->hdr_ver);
@@ -71,7 +65,7 @@ int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const
 	if (!flash_image_region_ok(file_hdr))
 		return -1;
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
-	if (info && same_number(g->hdr_ver, info->r_ddr_cfg_ver))
+	if (image_is_current(file_hdr, info, nullptr))
 		return 1;
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -96,7 +90,7 @@ int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const 
 	if (!eeprom_image_fits(file_hdr))
 		return -1;
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
-	if (info && same_number(g->hdr_ver, info->r_eeprom_ver))
+	if (image_is_current(file_hdr, info, nullptr))
 		return 1;
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -116,13 +110,8 @@ int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
-	if (info) {
-		char card[sizeof(info->r_ssd_fw_ver) + 1];
-		memcpy(card, info->r_ssd_fw_ver, sizeof(info->r_ssd_fw_ver));
-		card[sizeof(info->r_ssd_fw_ver)] = '\0';
-		if (strcmp(g->hdr_ver, card) == 0)
-			return 1;
-	}
+	if (image_is_current(file_hdr, info, nullptr))
+		return 1;
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return update_card_busy();

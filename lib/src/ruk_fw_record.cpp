@@ -251,16 +251,19 @@ int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver
 	return write_fw_rec_copies(fd, fw_rec, failed);
 }
 
+bool fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr)
+{
+	const FW_ENT *e = &rec->rec_fw_ent[0];
+	const fw_hdr_gen_t *g = &hdr->hdr_gen;
+	return check_fw_rec(rec) == 0 && !ent_free(e) && strncmp(e->fw_ver, g->hdr_ver, FW_VER_LEN) == 0 &&
+	       e->fw_size == g->hdr_size && e->fw_chksum == g->hdr_chksum &&
+	       e->fw_load_addr == g->hdr_ld_addr;
+}
+
 bool fw_waiting_for_reset(int fd, const fw_hdr_t *hdr)
 {
 	FW_REC rec;
-	if (read_fw_rec(fd, &rec, FW_REC_COPY0_OFF) != 0 || check_fw_rec(&rec) != 0)
-		return false;
-	const FW_ENT *e = &rec.rec_fw_ent[0];
-	const fw_hdr_gen_t *g = &hdr->hdr_gen;
-	return !ent_free(e) && strncmp(e->fw_ver, g->hdr_ver, FW_VER_LEN) == 0 &&
-	       e->fw_size == g->hdr_size && e->fw_chksum == g->hdr_chksum &&
-	       e->fw_load_addr == g->hdr_ld_addr;
+	return read_fw_rec(fd, &rec, FW_REC_COPY0_OFF) == 0 && fw_rec_names_image(&rec, hdr);
 }
 
 int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
@@ -274,7 +277,7 @@ int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_
 	}
 	int fsize = static_cast<int>(g->hdr_size + FW_HDR_SIZE);
 	if (info) {
-		if (strncmp(g->hdr_ver, info->r_fw_ver, FW_VER_LEN) == 0)
+		if (image_is_current(file_hdr, info, nullptr))
 			return 1;
 		printf("Updating firmware to %s, current running version: %.64s\n", g->hdr_ver,
 		       info->r_fw_ver);

@@ -57,14 +57,18 @@ static int ask_board(int *major, int *minor)
  * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
  * (0.0 from a record programmed without one, say) is not supported.
  */
+bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
+{
+	return major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 && minor <= 7 &&
+	       (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;
+}
+
 int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 {
 	int major = 0, minor = 0;
 	if (ruk_get_board_id(fd, &major, &minor) != 0 && ask_board(&major, &minor) != 0)
 		return -1;
-	bool supported = major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 &&
-			 minor <= 7 && (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;
-	if (!supported) {
+	if (!pkg_supports_board(pkg, major, minor)) {
 		printf("Package not compatible with the device. Update Incomplete.\n");
 		return -1;
 	}
@@ -110,8 +114,7 @@ static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_
 		 * again would take the next slot and push the running firmware,
 		 * the one known to work, out of the record.
 		 */
-		if (info && strncmp(img->hdr_gen.hdr_ver, info->r_fw_ver, FW_VER_LEN) != 0 &&
-		    fw_waiting_for_reset(fd, img))
+		if (info && !image_is_current(img, info, nullptr) && fw_waiting_for_reset(fd, img))
 			return 1;
 		return ruk_update_fw_image(fd, img, room, info);
 	case FTYPE_SSD_FW:

@@ -230,6 +230,17 @@ int image_header_ok(const fw_hdr_t *hdr, size_t len);
  * it. Reads flash; prints only what a failed flash read prints.
  */
 bool fw_waiting_for_reset(int fd, const fw_hdr_t *hdr);
+/* The same question asked of a copy of the record already read. */
+bool fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr);
+/*
+ * Whether the card already has this image's version, the one comparison
+ * every update and the package plan make: the boot loader against the
+ * firmware record (rec), the others against the device information (info).
+ * Without the one it needs, an image is never current.
+ */
+bool image_is_current(const fw_hdr_t *hdr, const ruk_info_t *info, const FW_REC *rec);
+/* The card's version of a component of this type as text, for reports. */
+void card_version_text(u32_t type, const ruk_info_t *info, const FW_REC *rec, char *out, size_t len);
 /*
  * Whether a boot loader or DDR configuration image may be programmed where
  * it says: from the start of a sector, inside the flash, clear of the
@@ -266,6 +277,8 @@ int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const 
 int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
 int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force);
 int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg);
+/* Whether the package's support matrix names board revision major.minor. */
+bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor);
 int ruk_update_package_rec(int fd, const pkg_hdr_t *pkg);
 
 /* An input file mapped for one operation. */

@@ -4,10 +4,10 @@
  * statistics) and closed again: any of them failing makes the card not up,
  * with the request and the system's words as the reason, since a partial
  * reading would pass stale or zeroed values for real ones. Only the board
- * revision needs the flash window, so only it takes the card's lock; a
- * card held past the lock's bound is still up, marked busy and without a
- * revision, and a revision the board data does not give is left out as
- * well. Nothing here consumes events or writes the card: the unread count
+ * revision and the firmware record's versions need the flash window, so
+ * only they take the card's lock; a card held past the lock's bound is
+ * still up, marked busy and without them, and a revision the board data
+ * does not give (or a record with no valid copy) is left out as well. Nothing here consumes events or writes the card: the unread count
  * is the information record's, as the report shows it.
  */
 #include <errno.h>
@@ -22,24 +22,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
-
 #include "card_sample.h"
+#include "card_text.h"
 #include "ruklib.h"
 
 namespace {
-
-/*
- * Card texts are whatever bytes the firmware left; outputs need UTF-8, so
- * a byte that does not belong to a character becomes U+FFFD.
- */
-std::string valid_text(const char *bytes, size_t max_len)
-{
-	std::string s(bytes, strnlen(bytes, max_len));
-	nlohmann::json j = s;
-	auto replace = nlohmann::json::error_handler_t::replace;
-	return nlohmann::json::parse(j.dump(-1, ' ', false, replace)).get<std::string>();
-}
 
 card_sample failed(card_sample s, const char *request, int err)
 {
@@ -187,6 +174,11 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 		if (ruk_get_board_id(fd, &major, &minor) == 0)
 			s.board_revision = dotted(static_cast<unsigned>(major),
 						  static_cast<unsigned>(minor));
+		char pkg[FW_VER_LEN + 1], boot[FW_VER_LEN + 1];
+		if (ruk_get_rec_versions(fd, pkg, boot) == 0) {
+			s.package = valid_text(pkg, sizeof(pkg));
+			s.bootloader = valid_text(boot, sizeof(boot));
+		}
 		ruk_unlock_card(fd);
 	}
 	s.up = true;

@@ -27,6 +27,9 @@ struct card_sample {
 	std::string eeprom;
 	std::string ddr_config;
 	std::optional<std::string> board_revision;  /* read under the lock, when known */
+	/* The firmware record's, read under the lock when a copy is valid. */
+	std::optional<std::string> package;
+	std::optional<std::string> bootloader;
 	uint32_t uptime_seconds = 0;
 
 	uint32_t supercap_state = 0;

@@ -37,4 +37,13 @@ bool write_all(int fd, const std::string &text);
  */
 int serve(const std::string &bind, const std::vector<std::string> &nodes);
 
+/*
+ * package_plan.cpp: what updating the nodes (every node present when none
+ * are given) with the package in file would change, as JSON into text.
+ * 0 when every card was planned; 1 when some could not be (the document
+ * says why), or when the package itself is refused (text stays empty, the
+ * library's messages are on standard error).
+ */
+int plan_package(const std::string &file, const std::vector<std::string> &nodes, std::string *text);
+
 #endif /* RUK_EXPORTER_EXPORTER_H */

@@ -1,7 +1,8 @@
 /*
  * ruk_exporter: the Ruk cards' state as metrics, for a monitoring system.
  * One mode a run: --once prints one reading, --textfile writes it into a
- * collector's folder, --listen serves it over HTTP. The arguments are
+ * collector's folder, --listen serves it over HTTP; --plan tells, without
+ * writing anything, what a package update would change on each card. The arguments are
  * checked whole before any card is touched.
  *
  * The library prints some failures on standard output (a flash read that
@@ -25,11 +26,13 @@
 namespace {
 
 constexpr const char *DEFAULT_ADDRESS = "127.0.0.1";
+constexpr const char *ONE_MODE = "give one of --once, --textfile, --listen and --plan";
 
 constexpr const char *USAGE =
 	"Usage: ruk_exporter [--device NODE]... --once [--format prometheus|json]\n"
 	"       ruk_exporter [--device NODE]... --textfile DIR\n"
 	"       ruk_exporter [--device NODE]... --listen [ADDR:]PORT\n"
+	"       ruk_exporter [--device NODE]... --plan PACKAGE\n"
 	"       ruk_exporter --help | --version\n"
 	"\n"
 	"Exports the state of Ruk cards as metrics: every /dev/tvruk* node, or the\n"
@@ -46,6 +49,9 @@ constexpr const char *USAGE =
 	"                     serve /metrics over HTTP, reading the cards at each\n"
 	"                     scrape, until SIGTERM or SIGINT; ADDR defaults to\n"
 	"                     127.0.0.1; 9871 is the suggested port\n"
+	"  --plan PACKAGE     print, as JSON, what updating each card with the package\n"
+	"                     would do: every image applied, current or waiting for a\n"
+	"                     firmware reset; nothing is written to the cards\n"
 	"  --device NODE      a card's node; repeatable\n"
 	"  --help             this text\n"
 	"  --version          the program's name and version\n"
@@ -53,9 +59,10 @@ constexpr const char *USAGE =
 	"Exit status: 0 when every card was read (and the file written); 1 when a card\n"
 	"could not be read (the others are still exported, that one with ruk_card_up 0\n"
 	"and its reason), the output could not be written or the address not bound;\n"
-	"2 for wrong usage.\n";
+	"with --plan, 1 also when the package is refused (nothing printed) or a card\n"
+	"could not be planned (the document says why); 2 for wrong usage.\n";
 
-enum class mode { none, once, textfile, listen };
+enum class mode { none, once, textfile, listen, plan };
 
 struct options {
 	mode run = mode::none;
@@ -63,6 +70,7 @@ struct options {
 	std::optional<std::string> format;
 	std::string textfile_dir;
 	std::string bind;
+	std::string package;
 	bool help = false;
 	bool version = false;
 };
@@ -122,7 +130,7 @@ int parse(int argc, char **argv, options *o)
 			else if (arg == "--version")
 				o->version = true;
 			else if (!set_mode(mode::once))
-				return usage_error("give one of --once, --textfile and --listen");
+				return usage_error(ONE_MODE);
 		} else if (arg == "--device") {
 			if (!takes_value(&v) || v.empty())
 				return usage_error("option '--device' needs a node");
@@ -138,15 +146,21 @@ int parse(int argc, char **argv, options *o)
 			if (!takes_value(&v) || v.empty())
 				return usage_error("option '--textfile' needs a folder");
 			if (!set_mode(mode::textfile))
-				return usage_error("give one of --once, --textfile and --listen");
+				return usage_error(ONE_MODE);
 			o->textfile_dir = v;
+		} else if (arg == "--plan") {
+			if (!takes_value(&v) || v.empty())
+				return usage_error("option '--plan' needs a package file");
+			if (!set_mode(mode::plan))
+				return usage_error(ONE_MODE);
+			o->package = v;
 		} else if (arg == "--listen") {
 			if (!takes_value(&v))
 				return usage_error("option '--listen' needs [ADDR:]PORT");
 			if (!listen_address(v, &o->bind))
 				return usage_error("'" + v + "' is not [ADDR:]PORT");
 			if (!set_mode(mode::listen))
-				return usage_error("give one of --once, --textfile and --listen");
+				return usage_error(ONE_MODE);
 		} else {
 			return usage_error("unknown argument '" + std::string(argv[i]) + "'");
 		}
@@ -154,7 +168,7 @@ int parse(int argc, char **argv, options *o)
 	if (o->help || o->version)
 		return 0;
 	if (o->run == mode::none)
-		return usage_error("give one of --once, --textfile and --listen");
+		return usage_error(ONE_MODE);
 	if (o->format && o->run != mode::once)
 		return usage_error("--format goes with --once");
 	return 0;
@@ -192,6 +206,19 @@ int main(int argc, char **argv)
 
 	if (o.run == mode::listen)
 		return serve(o.bind, o.nodes);
+	if (o.run == mode::plan) {
+		std::string plan;
+		int planned = plan_package(o.package, o.nodes, &plan);
+		if (plan.empty())
+			return 1;
+		if (print_output(out, plan) != 0)
+			return 1;
+		if (close(out) != 0) {
+			fprintf(stderr, "ruk_exporter: close: %s\n", strerror(errno));
+			return 1;
+		}
+		return planned;
+	}
 
 	scrape_result r = scrape(o.nodes);
 	int failed = r.failing() != 0 ? 1 : 0;

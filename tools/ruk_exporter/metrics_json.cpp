@@ -31,6 +31,10 @@ ordered_json card_values(const card_sample &s)
 	v["ddrConfig"] = s.ddr_config;
 	if (s.board_revision)
 		v["boardRevision"] = *s.board_revision;
+	if (s.package)
+		v["package"] = *s.package;
+	if (s.bootloader)
+		v["bootloader"] = *s.bootloader;
 	for (const value_row &row : value_rows()) {
 		std::optional<double> x = row.get(s);
 		if (!x)

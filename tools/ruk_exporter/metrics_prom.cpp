@@ -80,6 +80,17 @@ void add_identity(prometheus::Registry &reg, const std::vector<card_sample> &car
 				  "The board revision (absent when the card was busy or "
 				  "its board data names none).",
 				  with(card_labels(s), "revision", *s.board_revision), 1);
+	for (const card_sample &s : cards) {
+		if (!s.up || !s.package || !s.bootloader)
+			continue;
+		Labels l = card_labels(s);
+		l.emplace("package", *s.package);
+		l.emplace("bootloader", *s.bootloader);
+		set_gauge(reg, "ruk_package_info",
+			  "The package last applied and the boot loader, as the firmware record keeps "
+			  "them (absent when the card was busy or no record copy is valid).",
+			  l, 1);
+	}
 }
 
 void add_value(prometheus::Registry &reg, const value_row &row,

@@ -1,0 +1,207 @@
+/*
+ * --plan: what updating the cards with a package would change, as one JSON
+ * document. The answers are the library's package plan, made of the
+ * update's own checks and version comparisons, so the plan and a later
+ * update cannot disagree; nothing is written to any card. A card that
+ * cannot be planned carries the messages the library gave for it (the
+ * update's own words), which also go to standard error.
+ */
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "card_sample.h"
+#include "card_text.h"
+#include "exporter.h"
+#include "fw_header.h"
+#include "ruklib.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr const char *IMAGE_TYPES[] = {"bootloader", "ddr_config", "eeprom", "firmware",
+				       "ssd_firmware"};
+static_assert(sizeof(IMAGE_TYPES) / sizeof(IMAGE_TYPES[0]) == FTYPE_MAX, "one name per type");
+constexpr const char *ACTIONS[] = {"apply", "current", "reset_pending"};
+static_assert(RUK_PLAN_APPLY == 0 && RUK_PLAN_CURRENT == 1 && RUK_PLAN_RESET_PENDING == 2,
+	      "action names in order");
+
+std::string type_name(u32_t type)
+{
+	return type < FTYPE_MAX ? IMAGE_TYPES[type] : "type " + std::to_string(type);
+}
+
+std::string dotted(int major, int minor)
+{
+	return std::to_string(major) + "." + std::to_string(minor);
+}
+
+ordered_json package_json(const std::string &file, const ruk_pkg_plan_t &p)
+{
+	ordered_json boards = ordered_json::array();
+	for (int major = 1; major <= static_cast<int>(PKG_MATRIX_LEN); major++)
+		for (int minor = 0; minor < 8; minor++)
+			if (p.pkg_boards[major - 1] >> minor & 1)
+				boards.push_back(dotted(major, minor));
+	ordered_json images = ordered_json::array();
+	for (const ruk_plan_image_t &img : p.image)
+		images.push_back({{"type", type_name(img.type)},
+				  {"version", valid_text(img.version, sizeof(img.version))}});
+	return {{"file", file},
+		{"version", valid_text(p.pkg_ver, sizeof(p.pkg_ver))},
+		{"interruptible", p.interruptible != 0},
+		{"boards", boards},
+		{"images", images}};
+}
+
+ordered_json card_json(const ruk_pkg_plan_t &p)
+{
+	ordered_json c;
+	if (p.board_known)
+		c["boardRevision"] = dotted(p.board_major, p.board_minor);
+	c["compatible"] = p.compatible != 0;
+	c["package"] = {{"card", valid_text(p.card_pkg_ver, sizeof(p.card_pkg_ver))},
+			{"package", valid_text(p.pkg_ver, sizeof(p.pkg_ver))}};
+	ordered_json images = ordered_json::array();
+	for (const ruk_plan_image_t &img : p.image)
+		images.push_back({{"type", type_name(img.type)},
+				  {"version", valid_text(img.version, sizeof(img.version))},
+				  {"card", valid_text(img.card, sizeof(img.card))},
+				  {"action", ACTIONS[img.action]}});
+	c["images"] = images;
+	c["recordRepair"] = p.record_repair != 0;
+	c["changes"] = p.changes;
+	return c;
+}
+
+/*
+ * What the library prints while one card is planned, kept as well as
+ * passed on to standard error. Descriptor 1 already points at standard
+ * error (main.cpp), so both go into one file for the while.
+ */
+struct message_capture {
+	int saved = -1;
+	int file = -1;
+
+	message_capture()
+	{
+		fflush(stdout);
+		fflush(stderr);
+		file = memfd_create("ruk_exporter-plan", MFD_CLOEXEC);
+		saved = dup(STDERR_FILENO);
+		if (file < 0 || saved < 0 || dup2(file, STDOUT_FILENO) < 0 ||
+		    dup2(file, STDERR_FILENO) < 0)
+			restore();
+	}
+	message_capture(const message_capture &) = delete;
+	message_capture &operator=(const message_capture &) = delete;
+	~message_capture()
+	{
+		restore();
+		if (file >= 0)
+			close(file);
+	}
+	void restore()
+	{
+		if (saved < 0)
+			return;
+		fflush(stdout);
+		fflush(stderr);
+		dup2(saved, STDOUT_FILENO);
+		dup2(saved, STDERR_FILENO);
+		close(saved);
+		saved = -1;
+	}
+	/* The messages as one line ("A; B"), after passing them on. */
+	std::string text()
+	{
+		restore();
+		std::string all;
+		char buf[4096];
+		ssize_t n;
+		for (off_t at = 0; file >= 0 && (n = pread(file, buf, sizeof(buf), at)) > 0; at += n)
+			all.append(buf, static_cast<size_t>(n));
+		write_all(STDERR_FILENO, all);
+		std::string line;
+		size_t start = 0;
+		while (start < all.size()) {
+			size_t end = all.find('\n', start);
+			if (end == std::string::npos)
+				end = all.size();
+			if (end > start)
+				line += (line.empty() ? "" : "; ") + all.substr(start, end - start);
+			start = end + 1;
+		}
+		return valid_text(line.c_str(), line.size());
+	}
+};
+
+struct fd_closer {
+	int fd;
+	~fd_closer() { close(fd); }
+};
+
+ordered_json plan_card(const std::string &node, const std::string &file, bool *planned)
+{
+	ordered_json c;
+	c["node"] = node;
+	*planned = false;
+	int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+	if (fd < 0) {
+		std::string err = std::string("open: ") + strerror(errno);
+		fprintf(stderr, "%s: %s\n", node.c_str(), err.c_str());
+		c.update({{"serial", ""}, {"planned", false}, {"busy", false}, {"error", err}});
+		return c;
+	}
+	fd_closer closer{fd};
+	ruk_info_t info;
+	char serial[sizeof(info.r_sn)] = "";
+	if (ruk_get_info(fd, &info) == 0)
+		ruk_info_serial(&info, serial);
+	c["serial"] = valid_text(serial, sizeof(serial));
+
+	ruk_pkg_plan_t p;
+	message_capture messages;
+	int ret = ruk_plan_package(fd, file.c_str(), &p);
+	std::string said = messages.text();
+	c["planned"] = ret == 0;
+	c["busy"] = p.busy != 0;
+	if (ret != 0) {
+		c["error"] = said.empty() ? "plan failed" : said;
+		return c;
+	}
+	*planned = true;
+	c.update(card_json(p));
+	return c;
+}
+
+}  // namespace
+
+int plan_package(const std::string &file, const std::vector<std::string> &nodes, std::string *text)
+{
+	ruk_pkg_plan_t whole;
+	if (ruk_plan_package(-1, file.c_str(), &whole) != 0)
+		return 1;
+	ordered_json cards = ordered_json::array();
+	int status = 0;
+	for (const std::string &node : nodes.empty() ? find_card_nodes() : nodes) {
+		bool planned = false;
+		cards.push_back(plan_card(node, file, &planned));
+		if (!planned)
+			status = 1;
+	}
+	ordered_json doc;
+	doc["package"] = package_json(file, whole);
+	doc["cards"] = cards;
+	auto replace = ordered_json::error_handler_t::replace;
+	*text = doc.dump(2, ' ', false, replace) + "\n";
+	return status;
+}
