@@ -29,7 +29,8 @@ options:
       - Also write the summary as one JSON document into this file, for a program that
         runs the rollout. Keys C(updated), C(skipped), C(stopped) and C(not_reached) hold
         host names, C(failed) a list of objects with C(host), C(task), C(msg) and
-        C(updated), C(check_mode) a boolean.
+        C(note) (null, or whether its cards were updated, partly or whole, before
+        the failure), C(check_mode) a boolean.
     type: path
     env:
       - name: RUK_ROLLOUT_SUMMARY_JSON
@@ -106,9 +107,17 @@ class CallbackModule(CallbackBase):
         return name
 
     def _failed(self, result, what=None):
-        name = self._done(result)
-        if name not in self.failed:
-            self.failed[name] = (result._task.get_name(), what or _message(result))
+        name = self._seen(result)
+        if name in self.failed:
+            return
+        if self._is_package(result) and result._result.get("changed"):
+            note = "its cards partly updated"
+        elif self.package.get(name):
+            note = "after updating its cards"
+        else:
+            note = None
+        self._done(result)
+        self.failed[name] = (result._task.get_name(), what or _message(result), note)
 
     def v2_runner_on_ok(self, result):
         self._done(result)
@@ -132,8 +141,8 @@ class CallbackModule(CallbackBase):
                    check_mode=self.check_mode)
         for h in self.play_hosts:
             if h in self.failed:
-                task, msg = self.failed[h]
-                out["failed"].append(dict(host=h, task=task, msg=msg, updated=self.package.get(h, False)))
+                task, msg, note = self.failed[h]
+                out["failed"].append(dict(host=h, task=task, msg=msg, note=note))
             elif h in self.package:
                 out["updated" if self.package[h] else "skipped"].append(h)
             elif h in self.ran:
@@ -154,8 +163,7 @@ class CallbackModule(CallbackBase):
             d.display("%s (%d): %s" % (label, len(hosts), ", ".join(hosts) or "-"))
         for f in s["failed"]:
             d.display("  %s: task '%s'%s: %s" % (f["host"], f["task"],
-                                                  " (after updating its cards)" if f["updated"] else "",
-                                                  f["msg"]))
+                                                  " (%s)" % f["note"] if f["note"] else "", f["msg"]))
         path = self.get_option("json_file")
         if path:
             try:

@@ -65,9 +65,10 @@ class RukToolError(Exception):
 
 
 def tool_words(stdout, stderr):
-    """What the program said about its failure: stderr, else stdout, one line."""
+    """What the program said about its failure: stderr, else stdout, its lines joined."""
     text = (stderr or "").strip() or (stdout or "").strip()
-    return " ".join(text.split()) if text else "no message"
+    lines = [" ".join(line.split()) for line in text.splitlines()]
+    return "; ".join(line for line in lines if line) or "no message"
 
 
 def version_text(value):

@@ -363,7 +363,7 @@ def main():
         if changing and not plan["package"].get("interruptible", True) \
                 and not module.params["allow_uninterruptible"]:
             module.fail_json(msg="package %s holds an image whose update must not be interrupted; "
-                                 "set allow_uninterruptible to update %s"
+                                 "set allow_uninterruptible to update %s with it"
                                  % (plan["package"].get("version"), ", ".join(c["node"] for c in changing)),
                              changed=False, package=plan["package"], plan=plan)
         before = run.versions([c["node"] for c in cards])
