@@ -70,11 +70,11 @@ def node(n):
     return "/dev/tvruk%d" % n
 
 
-def make_cards(work, count=4):
-    """{node: folder} of count new cards, host cardN owning /dev/tvrukN."""
+def make_cards(work, count=4, prefix="card"):
+    """{node: folder} of count new cards in folders PREFIXn; host cardN owns /dev/tvrukN."""
     cards = {}
     for n in range(1, count + 1):
-        folder = os.path.join(work, "card%d" % n)
+        folder = os.path.join(work, "%s%d" % (prefix, n))
         e2e.ruksim(work, "create", folder)
         cards[node(n)] = folder
     return cards
@@ -111,6 +111,7 @@ def environment(work, stdout_callback="json"):
         "ANSIBLE_NOCOLOR": "1",
         "ANSIBLE_FORCE_COLOR": "0",
         "PYTHONDONTWRITEBYTECODE": "1",  # no __pycache__ in the source tree
+        "LC_ALL": "C.UTF-8",  # ansible refuses any other encoding; the modules run the tools in C
     })
     return env
 

@@ -12,6 +12,13 @@ allow_uninterruptible, applied with it); a card held by another program
 (module and playbook pre-check); a card that does not answer; a supercap
 not charged before the update; a card whose supercap stops being charged
 after its firmware reset (the post-check); no ruk_package_file given.
+
+Beside them, what the module does when told to: with allow_uninterruptible
+the refused package goes on; with reset false a new card gets every image,
+the firmware is not reset, the result says a reset is pending and a warning
+names the command, and once reset by hand the card is at the package; a
+package of the same images under a new version changes nothing and warns
+that the card keeps its package version.
 """
 import json
 import os
@@ -168,6 +175,33 @@ def test(work):
     check(status == 0 and res.get("changed") and sorted(res["cards"][0]["applied"]) == sorted(t.IMAGE_TYPES),
           "uninterruptible package, allowed: %s" % res)
     check(t.card_versions(work, cards)[NODE] == t.package_versions(), "versions after the allowed update")
+
+    # reset false: everything but the reset.
+    later = {NODE: os.path.join(work, "later")}
+    e2e.ruksim(work, "create", later[NODE])
+    status, res = module(work, later, {"package": good, "reset": False})
+    card = res["cards"][0]
+    check(status == 0 and res["changed"] and res["reset_pending"] and card["reset_pending"] and not card["reset"],
+          "reset false: %s" % res)
+    check(any("rukctl %s reset" % NODE in w for w in res.get("warnings", [])), "no warning: %s" % res)
+    now = t.card_versions(work, later)[NODE]
+    old, new = t.old_versions(), t.package_versions()
+    check(now["bootloader"] == new["bootloader"] and now["package"] == new["package"]
+          and now["firmware"] == old["firmware"], "reset false, before the reset: %s" % now)
+    check(not any(line.startswith("FW_RESET") for line in open(os.path.join(later[NODE], "requests.log"))),
+          "reset false, yet the firmware was reset")
+    e2e.run(e2e.on_cards(work, later, "rukctl", NODE, "reset"), work)
+    check(t.card_versions(work, later)[NODE] == new, "reset false, after the reset by hand")
+
+    # The same images under another package version: rukctl has nothing to write,
+    # so the card keeps its package version; the module says so and changes nothing.
+    renamed = t.make_package(work, "renamed.pkg", version="RUK-PKG 2.5.1")
+    before = t.digests(later)
+    status, res = module(work, later, {"package": renamed})
+    check(status == 0 and not res["changed"] and res["cards"][0]["applied"] == []
+          and any("records package %s" % t.PACKAGE_VERSION in w for w in res.get("warnings", [])),
+          "same images, new package version: %s" % res)
+    check(before == t.digests(later), "same images, new package version: card files changed")
 
     # A card whose supercap is no longer charged after the reset: the post-check says so.
     fresh = {NODE: os.path.join(work, "fresh")}

@@ -15,7 +15,13 @@ first byte program of the update (`ruksim flash DIR fault program-timeout 1`):
 With the fault cleared the same run completes: card1 skipped (already at
 the package), card2, card3 and card4 updated, every card at the package's
 versions as the exporter reads them.
+
+On four other cards in batches 1, 3 with the fault on card3: card2 and
+card4 update beside it in the same task, then the failure stops the batch;
+the summary lists them as stopped after their update, before their
+post-checks, and their cards are at the package.
 """
+import os
 import sys
 
 sys.dont_write_bytecode = True
@@ -25,8 +31,26 @@ from rollout_e2e import check, e2e  # noqa: E402
 TOOL_MESSAGE = "Update failed, Cannot continue."
 
 
+def stopped_batch(work, package):
+    cards = t.make_cards(work, prefix="other")
+    e2e.ruksim(work, "flash", cards["/dev/tvruk3"], "fault", "program-timeout", "1")
+    r = t.playbook(work, cards, t.rollout_vars(package, [1, 3]))
+    check(r.status != 0 and r.doc, "the rollout with a flash fault did not fail: " + r.explain())
+    print("stopped batch: %.1f s" % r.seconds)
+    s = r.summary
+    after_update = "after updating its cards, before its post-checks"
+    check(s["updated"] == ["card1"] and [f["host"] for f in s["failed"]] == ["card3"]
+          and s["stopped"] == [{"host": "card2", "note": after_update}, {"host": "card4", "note": after_update}]
+          and not s["not_reached"], "summary: %s" % s)
+    check("card2: stopped " + after_update in r.stdout, "the printed summary does not explain card2")
+    versions = t.card_versions(work, cards)
+    for nd in ("/dev/tvruk2", "/dev/tvruk4"):
+        check(versions[nd] == t.package_versions(), "%s updated beside the failure: %s" % (nd, versions[nd]))
+
+
 def test(work):
     package = t.make_package(work)
+    stopped_batch(work, package)
     cards = t.make_cards(work)
     e2e.ruksim(work, "flash", cards["/dev/tvruk2"], "fault", "program-timeout", "1")
     late = {nd: cards[nd] for nd in ("/dev/tvruk3", "/dev/tvruk4")}

@@ -13,9 +13,10 @@ version_added: "1.0.0"
 description:
   - At the end of the run prints, for the hosts of the plays, which were updated (a
     C(ruk.cards.ruk_package) task changed a card), skipped (it ran and changed nothing),
-    failed (with the failing task and its message), stopped (their batch was stopped by
-    another host's failure before they updated) and not reached (never ran a task,
-    as the hosts of the batches after a failed one).
+    failed (with the failing task and its message), stopped (another host's failure
+    stopped their batch; said when that came after their update, before their
+    post-checks) and not reached (never ran a task, as the hosts of the batches after
+    a failed one).
   - The summary comes from the end-of-run statistics, so it is printed also when
     C(max_fail_percentage) stops a serial play early.
   - In check mode the updated hosts are the ones that would be updated.
@@ -27,10 +28,12 @@ options:
   json_file:
     description:
       - Also write the summary as one JSON document into this file, for a program that
-        runs the rollout. Keys C(updated), C(skipped), C(stopped) and C(not_reached) hold
-        host names, C(failed) a list of objects with C(host), C(task), C(msg) and
-        C(note) (null, or whether its cards were updated, partly or whole, before
-        the failure), C(check_mode) a boolean.
+        runs the rollout. Keys C(updated), C(skipped) and C(not_reached) hold host
+        names; C(failed) a list of objects with C(host), C(task), C(msg) and C(note)
+        (null, or whether its cards were updated, partly or whole, before the
+        failure); C(stopped) a list of objects with C(host) and C(note) (null, or
+        that it was stopped after its update, before its post-checks); C(check_mode)
+        a boolean.
     type: path
     env:
       - name: RUK_ROLLOUT_SUMMARY_JSON
@@ -71,7 +74,9 @@ class CallbackModule(CallbackBase):
         self.play_hosts = []   # in inventory order, every play's
         self.ran = set()       # hosts that had a task result
         self.package = {}      # host: changed, for hosts where ruk_package ran
-        self.failed = {}       # host: (task, message)
+        self.failed = {}       # host: (task, message, note)
+        self.stopped = set()   # hosts of a batch that another host's failure stopped
+        self.batch = []        # the hosts of the batch running
         self.check_mode = bool(context.CLIARGS.get("check"))
 
     # Hosts ---------------------------------------------------------------
@@ -82,8 +87,9 @@ class CallbackModule(CallbackBase):
         try:
             inventory = play.get_variable_manager()._inventory
             hosts = [h.name for h in inventory.get_hosts(play.hosts, ignore_restrictions=True)]
+            self.batch = [h.name for h in inventory.get_hosts(play.hosts)]
         except Exception:  # an inventory we do not know: the summary still lists the hosts seen
-            hosts = []
+            hosts, self.batch = [], []
         for h in hosts:
             if h not in self.play_hosts:
                 self.play_hosts.append(h)
@@ -134,6 +140,11 @@ class CallbackModule(CallbackBase):
     def v2_runner_on_unreachable(self, result):
         self._failed(result, "unreachable: " + _message(result))
 
+    def v2_playbook_on_no_hosts_remaining(self):
+        # max_fail_percentage stopped the batch: its other hosts end here, without
+        # a failure of their own.
+        self.stopped.update(h for h in self.batch if h in self.ran and h not in self.failed)
+
     # The summary ---------------------------------------------------------
 
     def summary(self):
@@ -143,10 +154,11 @@ class CallbackModule(CallbackBase):
             if h in self.failed:
                 task, msg, note = self.failed[h]
                 out["failed"].append(dict(host=h, task=task, msg=msg, note=note))
+            elif h in self.stopped or (h in self.ran and h not in self.package):
+                note = "after updating its cards, before its post-checks" if self.package.get(h) else None
+                out["stopped"].append(dict(host=h, note=note))
             elif h in self.package:
                 out["updated" if self.package[h] else "skipped"].append(h)
-            elif h in self.ran:
-                out["stopped"].append(h)
             else:
                 out["not_reached"].append(h)
         return out
@@ -158,12 +170,16 @@ class CallbackModule(CallbackBase):
         updated = "would be updated" if s["check_mode"] else "updated"
         rows = ((updated, s["updated"]), ("skipped, already at the package", s["skipped"]),
                 ("failed", [f["host"] for f in s["failed"]]),
-                ("stopped with their batch", s["stopped"]), ("not reached", s["not_reached"]))
+                ("stopped with their batch", [f["host"] for f in s["stopped"]]),
+                ("not reached", s["not_reached"]))
         for label, hosts in rows:
             d.display("%s (%d): %s" % (label, len(hosts), ", ".join(hosts) or "-"))
         for f in s["failed"]:
             d.display("  %s: task '%s'%s: %s" % (f["host"], f["task"],
                                                   " (%s)" % f["note"] if f["note"] else "", f["msg"]))
+        for f in s["stopped"]:
+            if f["note"]:
+                d.display("  %s: stopped %s" % (f["host"], f["note"]))
         path = self.get_option("json_file")
         if path:
             try:

@@ -238,10 +238,13 @@ class Rollout:
         self.package = package
         self.p = module.params
         self.results = []
+        self.plan_package = None  # the plan's package, once read
 
     def result(self, **extra):
         res = dict(changed=any(c["changed"] for c in self.results), cards=self.results,
                    reset_pending=any(c["reset_pending"] for c in self.results), **extra)
+        if self.plan_package is not None:
+            res["package"] = self.plan_package
         if self.module._diff:
             res["diff"] = [dict(before_header="%s %s" % (c["node"], c["serial"]),
                                 after_header="%s %s" % (c["node"], c["serial"]),
@@ -262,10 +265,6 @@ class Rollout:
         except RukToolError:
             return otherwise
 
-    def rukctl(self, node, args, data):
-        cmd, rc, out, err = self.tools.run("rukctl", [node] + args, data=data)
-        return cmd, rc, out, err
-
     def update(self, card, plan_doc, before):
         node = card["node"]
         entry = dict(node=node, serial=card.get("serial", ""), changed=False, applied=[],
@@ -275,9 +274,15 @@ class Rollout:
         writes = card.get("changes", 0) > 0 or bool(card.get("recordRepair"))
         if not writes and not (pending and self.p["reset"]):
             entry["reset_pending"] = bool(pending)
+            pkg = card.get("package") or {}
             if pending:
                 self.module.warn("%s: the firmware runs the package's images only after a reset "
-                                     "(rukctl %s reset)" % (node, node))
+                                 "(rukctl %s reset)" % (node, node))
+            elif pkg.get("card") != pkg.get("package"):
+                # rukctl writes nothing, the package version included, when every image is current.
+                self.module.warn("%s: every image of package %s is on the card, which records package %s; "
+                                 "the update has nothing to write, so that stays"
+                                 % (node, pkg.get("package"), pkg.get("card") or "none"))
             self.results.append(entry)
             return
         if self.module.check_mode:
@@ -291,7 +296,7 @@ class Rollout:
         self.results.append(entry)
         if writes:
             answer = "y\n" if self.p["allow_uninterruptible"] else "n\n"
-            cmd, rc, out, err = self.rukctl(node, ["update", "pkg=" + self.package], answer)
+            cmd, rc, out, err = self.tools.run("rukctl", [node, "update", "pkg=" + self.package], answer)
             entry["changed"] = True
             if rc == 255 or rc < 0:
                 entry["after"] = self.versions_now(node, before)
@@ -300,10 +305,10 @@ class Rollout:
             entry["applied"] = applied
             if rc != len(applied):
                 self.module.warn("%s: rukctl applied %d images, the plan had %d (%s)"
-                                     % (node, rc, len(applied), ", ".join(applied) or "none"))
+                                 % (node, rc, len(applied), ", ".join(applied) or "none"))
         left = self.replan(node)
         if at_package(left) and self.p["reset"]:
-            cmd, rc, out, err = self.rukctl(node, ["reset"], None)
+            cmd, rc, out, err = self.tools.run("rukctl", [node, "reset"])
             entry["changed"] = True
             if rc != 0:
                 entry["after"] = self.versions_now(node, before)
@@ -316,8 +321,8 @@ class Rollout:
         if off and not self.p["reset"]:
             entry["reset_pending"] = True
             self.module.warn("%s: reset the firmware (rukctl %s reset) to run the new images and "
-                                 "check the card again; not yet at the package: %s"
-                                 % (node, node, "; ".join(off)))
+                             "check the card again; not yet at the package: %s"
+                             % (node, node, "; ".join(off)))
         elif off:
             self.fail("%s: after the update the card is not at package %s: %s"
                       % (node, plan_doc["package"].get("version"), "; ".join(off)), verify=left)
@@ -353,6 +358,7 @@ def main():
     run = Rollout(module, tools, package)
     try:
         plan = tools.plan(package, module.params["devices"])
+        run.plan_package = plan["package"]
         cards = plan["cards"]
         if not cards:
             module.fail_json(msg="no Ruk card found on the host", changed=False, package=plan["package"])
@@ -371,7 +377,7 @@ def main():
             run.update(card, plan, before.get(card["node"], {}))
     except RukToolError as e:
         run.fail(e.msg, **e.details())
-    module.exit_json(package=plan["package"], **run.result())
+    module.exit_json(**run.result())
 
 
 if __name__ == "__main__":
