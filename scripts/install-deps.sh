@@ -13,9 +13,10 @@ case "${1:-build}" in
 # (bash-completion), link an outside program against ruklib (pkgconf), and
 # check the exporter's output, alert rules and units against a real
 # Prometheus (prometheus, with promtool), its JSON schema (python3-jsonschema)
-# and systemd-analyze (systemd).
+# and systemd-analyze (systemd); the Ansible collection's rollouts run under
+# the real ansible-playbook and are linted (ansible, ansible-lint).
 test) pkgs="$pkgs libgtest-dev python3-cram debhelper dpkg-dev lintian mandoc man-db bash-completion pkgconf
-	prometheus python3-jsonschema systemd" ;;
+	prometheus python3-jsonschema systemd ansible ansible-lint" ;;
 # The Debian packages' build.
 deb) pkgs="$pkgs debhelper dpkg-dev lintian" ;;
 fuzz) pkgs="clang libclang-rt-14-dev python3" ;;
