@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """A flash fault in the second batch stops the rollout; run again once cleared.
 
-Hosts card1..card4 in batches 1, 1, 2; card2's flash chip times out on the
-first byte program of the update (`ruksim flash DIR fault program-timeout 1`):
+Hosts card1..card4 in batches 1, 1, 2; card2's flash chip times out on a
+byte program late in the update (`ruksim flash DIR fault program-timeout
+5496`): inside the firmware record's copy 0, after the new firmware is in
+its slot and copy 1 names it, so the card is left as a power cut in the
+middle of the record leaves it:
 
 - the run fails; card1 (the canary) was updated; card2's update task failed
   with rukctl's own message; the hosts of the third batch never ran a task
@@ -14,7 +17,9 @@ first byte program of the update (`ruksim flash DIR fault program-timeout 1`):
 
 With the fault cleared the same run completes: card1 skipped (already at
 the package), card2, card3 and card4 updated, every card at the package's
-versions as the exporter reads them.
+versions as the exporter reads them; card2's plan found the record copy to
+repair and its firmware already written, waiting for the reset, so the
+update repaired the record rather than writing the firmware again.
 
 On four other cards in batches 1, 3 with the fault on card3: card2 and
 card4 update beside it in the same task, then the failure stops the batch;
@@ -29,6 +34,8 @@ import rollout_e2e as t  # noqa: E402
 from rollout_e2e import check, e2e  # noqa: E402
 
 TOOL_MESSAGE = "Update failed, Cannot continue."
+# The byte program inside the firmware record's copy 0 (see above).
+FAULT = ["program-timeout", "5496"]
 
 
 def stopped_batch(work, package):
@@ -52,7 +59,7 @@ def test(work):
     package = t.make_package(work)
     stopped_batch(work, package)
     cards = t.make_cards(work)
-    e2e.ruksim(work, "flash", cards["/dev/tvruk2"], "fault", "program-timeout", "1")
+    e2e.ruksim(work, "flash", cards["/dev/tvruk2"], "fault", *FAULT)
     late = {nd: cards[nd] for nd in ("/dev/tvruk3", "/dev/tvruk4")}
     before = t.digests(late, whole=True)
 
@@ -84,6 +91,11 @@ def test(work):
     print("rollout again: %.1f s" % r.seconds)
     check(r.summary["skipped"] == ["card1"] and r.summary["updated"] == ["card2", "card3", "card4"],
           "summary of the second run: %s" % r.summary)
+    repaired = {h: res for _, h, res in r.results("Update the cards")}["card2"]["cards"][0]
+    actions = {i["type"]: i["action"] for i in repaired["plan"]["images"]}
+    check(repaired["plan"]["recordRepair"] and actions["firmware"] == "reset_pending"
+          and actions["bootloader"] == "current" and repaired["reset"],
+          "card2's second update was not the repair of a cut record: %s" % repaired["plan"])
     versions = t.card_versions(work, cards)
     for nd in cards:
         check(versions[nd] == t.package_versions(), "%s after the second rollout: %s" % (nd, versions[nd]))
