@@ -3,7 +3,7 @@ the system), run from there against an emulated card.
 
   $ export TZ=UTC LC_ALL=C
   $ ma=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-  $ debs=$(ls "$DEB_DIR"/ruk-tools_*.deb "$DEB_DIR"/ruk-exporter_*.deb "$DEB_DIR"/libruklib-dev_*.deb "$DEB_DIR"/ruk-sim_*.deb)
+  $ debs=$(ls "$DEB_DIR"/ruk-tools_*.deb "$DEB_DIR"/ruk-exporter_*.deb "$DEB_DIR"/libruklib-dev_*.deb "$DEB_DIR"/ruk-sim_*.deb "$DEB_DIR"/ruk-ansible_*.deb)
   $ contents() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed "s|$ma|MULTIARCH|"; }
 
 What each package holds (the debug symbol packages beside them aside):
@@ -27,6 +27,20 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/lib/MULTIARCH/pkgconfig/ruklib.pc
   ./usr/share/doc/libruklib-dev/changelog.gz
   ./usr/share/doc/libruklib-dev/copyright
+  Package: ruk-ansible
+  Version: 1.0.0
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/CHANGELOG.md
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/README.md
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/galaxy.yml
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/meta/runtime.yml
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/playbooks/rollout.yml
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/callback/rollout_summary.py
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/module_utils/ruk_tools.py
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/modules/ruk_card_facts.py
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/modules/ruk_package.py
+  ./usr/share/doc/ruk-ansible/changelog.gz
+  ./usr/share/doc/ruk-ansible/copyright
+  ./usr/share/lintian/overrides/ruk-ansible
   Package: ruk-exporter
   Version: 1.0.0
   ./lib/systemd/system/ruk-exporter-textfile.service
@@ -133,6 +147,18 @@ the status is the number of images applied:
   Firmware Reset successful
   $ run rukctl /dev/tvruk0 info | fw
   "firmware":"RUK-FW 2.5.0"
+
+The installed Ansible collection, found where ansible-core looks by default
+(here under the unpacked root), reads the card through the installed
+exporter:
+
+  $ export ANSIBLE_COLLECTIONS_PATH=$R/usr/share/ansible/collections
+  $ LC_ALL=C.UTF-8 ansible-doc -l ruk.cards 2>/dev/null | cut -d' ' -f1
+  ruk.cards.ruk_card_facts
+  ruk.cards.ruk_package
+  $ LC_ALL=C.UTF-8 run ansible localhost -c local -m ruk.cards.ruk_card_facts \
+  >   -e ansible_python_interpreter=/usr/bin/python3 2>/dev/null | grep -o '"firmware": "[^"]*"'
+  "firmware": "RUK-FW 2.5.0"
 
 Every installed man page renders:
 
