@@ -23,17 +23,7 @@ while the other images of the package are a few bytes each.
   >         col += 1
   >     print("".join(row).rstrip(" "))'
   > }
-  $ printf 'BOOT-1.7' > boot.bin
-  $ printf '\x08DDR-CONFIG' > ddr.bin
-  $ printf 'RUKE\x04eeprom' > ee.bin
-  $ head -c 4096 /dev/zero | tr '\0' 'F' > fw.bin
-  $ printf 'SF3.2.0\0ssd firmware' > ssd.bin
-  $ rukpkg image boot.img --type bootloader --ver "RUK-BOOT 1.7.0" --ld-addr 0 boot.bin
-  $ rukpkg image ddr.img --type ddr_config --ver 8 --ld-addr 0x200000 ddr.bin
-  $ rukpkg image ee.img --type eeprom --ver 4 ee.bin
-  $ rukpkg image fw.img --type firmware --ver "RUK-FW 2.5.0" fw.bin
-  $ rukpkg image ssd.img --type ssd_fw --ver SF3.2.0 ssd.bin
-  $ rukpkg package new.pkg --ver "RUK-PKG 2.5.0" --support 3.2,3.0 boot.img ddr.img ee.img fw.img ssd.img
+  $ FW_BYTES=4096 . "$TESTDIR/new_package.sh"
   $ ruksim create card.new > /dev/null
   $ ruksim flash card.new fault busy 30
   $ fresh() { rm -rf card && cp -r card.new card; }

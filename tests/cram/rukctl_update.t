@@ -4,17 +4,7 @@ made with rukpkg, the stand-in for the package builder.
   $ . "$TESTDIR/setup.sh"
   $ ruksim create card > /dev/null
   $ rec() { od -An -tx1 -v -j $(($1)) -N "$2" card/flash.bin; }
-  $ printf 'BOOT-1.7' > boot.bin
-  $ printf '\x08DDR-CONFIG' > ddr.bin
-  $ printf 'RUKE\x04eeprom' > ee.bin
-  $ head -c 3000 /dev/zero | tr '\0' 'F' > fw.bin
-  $ printf 'SF3.2.0\0ssd firmware' > ssd.bin
-  $ rukpkg image boot.img --type bootloader --ver "RUK-BOOT 1.7.0" --ld-addr 0 boot.bin
-  $ rukpkg image ddr.img --type ddr_config --ver 8 --ld-addr 0x200000 ddr.bin
-  $ rukpkg image ee.img --type eeprom --ver 4 ee.bin
-  $ rukpkg image fw.img --type firmware --ver "RUK-FW 2.5.0" fw.bin
-  $ rukpkg image ssd.img --type ssd_fw --ver SF3.2.0 ssd.bin
-  $ rukpkg package new.pkg --ver "RUK-PKG 2.5.0" --support 3.2,3.0 boot.img ddr.img ee.img fw.img ssd.img
+  $ . "$TESTDIR/new_package.sh"
 
 A package update applies every image whose version the card does not have
 yet, then records the package version; its result is the number of images

@@ -4,17 +4,7 @@ as in the update transcripts.
 
   $ . "$TESTDIR/setup.sh"
   $ ruksim create card > /dev/null
-  $ printf 'BOOT-1.7' > boot.bin
-  $ printf '\x08DDR-CONFIG' > ddr.bin
-  $ printf 'RUKE\x04eeprom' > ee.bin
-  $ head -c 3000 /dev/zero | tr '\0' 'F' > fw.bin
-  $ printf 'SF3.2.0\0ssd firmware' > ssd.bin
-  $ rukpkg image boot.img --type bootloader --ver "RUK-BOOT 1.7.0" --ld-addr 0 boot.bin
-  $ rukpkg image ddr.img --type ddr_config --ver 8 --ld-addr 0x200000 ddr.bin
-  $ rukpkg image ee.img --type eeprom --ver 4 ee.bin
-  $ rukpkg image fw.img --type firmware --ver "RUK-FW 2.5.0" fw.bin
-  $ rukpkg image ssd.img --type ssd_fw --ver SF3.2.0 ssd.bin
-  $ rukpkg package new.pkg --ver "RUK-PKG 2.5.0" --support 3.2,3.0 boot.img ddr.img ee.img fw.img ssd.img
+  $ . "$TESTDIR/../cram/new_package.sh"
   $ digest() { (cd "$1" && find . -type f ! -name memory.bin ! -name requests.log ! -name lock \
   >   ! -name node.lock ! -name flash_bus.bin ! -name .state.json.spare -print0 | sort -z |
   >   xargs -0 sha256sum; stat -c '%n %s %b %.9Y' memory.bin); }
@@ -217,7 +207,7 @@ refuse it; one with an image that must not be interrupted says so (the
 update asks before it starts).
 
   $ rukpkg package other.pkg --ver "RUK-PKG 9" --support 3.1 boot.img ddr.img ee.img fw.img ssd.img
-  $ plan card other.pkg | show | head -1
+  $ plan card other.pkg | show | sed -n 1p
   /dev/tvruk0 3.2 NOT compatible | package RUK-PKG 2.5.0 -> RUK-PKG 9 | changes 0 
   $ rukpkg image boot9.img --type bootloader --ver "RUK-BOOT 9" --ld-addr 0 --interruptible 0 boot.bin
   $ rukpkg package firm.pkg --ver "RUK-PKG 9" --support 3.2 boot9.img ddr.img ee.img fw.img ssd.img

@@ -179,13 +179,18 @@ int parse(int argc, char **argv, options *o)
 	return 0;
 }
 
-/* 0, or 1 after a message. */
-int print_output(int fd, const std::string &text)
+/* All of text to fd, which is closed: status, or 1 after a message. */
+int print_output(int fd, const std::string &text, int status)
 {
-	if (write_all(fd, text))
-		return 0;
-	fprintf(stderr, "ruk_exporter: write: %s\n", strerror(errno));
-	return 1;
+	if (!write_all(fd, text)) {
+		fprintf(stderr, "ruk_exporter: write: %s\n", strerror(errno));
+		return 1;
+	}
+	if (close(fd) != 0) {
+		fprintf(stderr, "ruk_exporter: close: %s\n", strerror(errno));
+		return 1;
+	}
+	return status;
 }
 
 }  // namespace
@@ -214,15 +219,7 @@ int main(int argc, char **argv)
 	if (o.run == mode::plan) {
 		std::string plan;
 		int planned = plan_package(o.package, o.nodes, &plan);
-		if (plan.empty())
-			return 1;
-		if (print_output(out, plan) != 0)
-			return 1;
-		if (close(out) != 0) {
-			fprintf(stderr, "ruk_exporter: close: %s\n", strerror(errno));
-			return 1;
-		}
-		return planned;
+		return plan.empty() ? 1 : print_output(out, plan, planned);
 	}
 
 	scrape_result r = scrape(o.nodes);
@@ -230,11 +227,5 @@ int main(int argc, char **argv)
 	if (o.run == mode::textfile)
 		return write_textfile(o.textfile_dir, prometheus_text(r)) != 0 ? 1 : failed;
 	std::string text = o.format == "json" ? json_text(r) : prometheus_text(r);
-	if (print_output(out, text) != 0)
-		return 1;
-	if (close(out) != 0) {
-		fprintf(stderr, "ruk_exporter: close: %s\n", strerror(errno));
-		return 1;
-	}
-	return failed;
+	return print_output(out, text, failed);
 }
