@@ -1,6 +1,7 @@
 /*
- * The card fixture. ruksim is started without the interposer in its
- * environment, so a sanitized test binary never hands it to plain programs.
+ * The card fixture. ruksim (and any program a test runs) is started
+ * without the interposer in its environment, so a sanitized test binary
+ * never hands it to plain programs.
  */
 #include "sim_card.h"
 
@@ -15,6 +16,11 @@ extern char **environ;
 
 int run_ruksim(const std::vector<std::string> &args, std::string *out)
 {
+	return run_program(RUKSIM_BIN, args, out);
+}
+
+int run_program(const char *bin, const std::vector<std::string> &args, std::string *out)
+{
 	int pipefd[2];
 	if (pipe(pipefd) != 0)
 		return -1;
@@ -28,7 +34,7 @@ int run_ruksim(const std::vector<std::string> &args, std::string *out)
 		dup2(pipefd[1], STDOUT_FILENO);
 		close(pipefd[0]);
 		close(pipefd[1]);
-		std::vector<char *> argv{const_cast<char *>(RUKSIM_BIN)};
+		std::vector<char *> argv{const_cast<char *>(bin)};
 		for (const auto &a : args)
 			argv.push_back(const_cast<char *>(a.c_str()));
 		argv.push_back(nullptr);
@@ -36,7 +42,7 @@ int run_ruksim(const std::vector<std::string> &args, std::string *out)
 		for (auto &e : env)
 			envp.push_back(e.data());
 		envp.push_back(nullptr);
-		execve(RUKSIM_BIN, argv.data(), envp.data());
+		execve(bin, argv.data(), envp.data());
 		_exit(127);
 	}
 	close(pipefd[1]);

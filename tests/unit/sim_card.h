@@ -12,6 +12,8 @@
 
 /* Runs ruksim with args; returns its exit status and, if out, its stdout. */
 int run_ruksim(const std::vector<std::string> &args, std::string *out = nullptr);
+/* The same for the program at bin, run in the current folder. */
+int run_program(const char *bin, const std::vector<std::string> &args, std::string *out = nullptr);
 
 class SimCard : public ::testing::Test {
 protected:

@@ -1,0 +1,190 @@
+/*
+ * The package plan against the update it foretells, on firmware records in
+ * every state an interrupted write or an outside hand can leave: the plan
+ * writes nothing, counts what the update then applies, and says when the
+ * update rewrites a record copy.
+ */
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+#include <fstream>
+#include <iterator>
+#include <vector>
+#include "ruklib.h"
+#include "ruklib_priv.h"
+#include "sim_card.h"
+
+namespace {
+
+/* The five images of a package in the package's order, as rukpkg makes them. */
+struct image_file {
+	const char *name, *type, *ver, *ld_addr, *data;
+};
+constexpr image_file IMAGES[] = {
+	{"boot", "bootloader", "RUK-BOOT 1.7.0", "0", "BOOT-1.7"},
+	{"ddr", "ddr_config", "8", "0x200000", "\x08" "DDR-CONFIG"},
+	{"ee", "eeprom", "4", nullptr, "RUKE\x04" "eeprom"},
+	{"fw", "firmware", "RUK-FW 2.5.0", nullptr, "firmware payload"},
+	{"ssd", "ssd_fw", "SF3.2.0", nullptr, "SF3.2.0"},
+};
+
+class PackagePlan : public SimCard {
+protected:
+	void SetUp() override
+	{
+		SimCard::SetUp();
+		std::vector<std::string> pkg_args{"package", dir_ + "/new.pkg", "--ver", "RUK-PKG 2.5.0",
+						  "--support", "3.2"};
+		for (const image_file &img : IMAGES) {
+			std::string data = dir_ + "/" + img.name + ".bin";
+			std::ofstream(data, std::ios::binary) << img.data;
+			std::string out = dir_ + "/" + img.name + ".img";
+			std::vector<std::string> args{"image", out, "--type", img.type, "--ver", img.ver};
+			if (img.ld_addr)
+				args.insert(args.end(), {"--ld-addr", img.ld_addr});
+			args.push_back(data);
+			ASSERT_EQ(run_program(RUKPKG_BIN, args), 0) << img.name;
+			pkg_args.push_back(out);
+		}
+		ASSERT_EQ(run_program(RUKPKG_BIN, pkg_args), 0);
+		package_ = dir_ + "/new.pkg";
+	}
+
+	/* Points /dev/tvruk0, and this fixture's descriptor, at another card. */
+	void use_card(const std::string &folder)
+	{
+		close(fd_);
+		card_ = folder;
+		show_cards({{"/dev/tvruk0", card_}});
+		fd_ = open("/dev/tvruk0", O_RDWR);
+		ASSERT_GE(fd_, 0);
+	}
+
+	std::string flash() const
+	{
+		std::ifstream f(card_ + "/flash.bin", std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(f), {});
+	}
+
+	FW_REC read_copy(u32_t off)
+	{
+		FW_REC rec;
+		EXPECT_EQ(read_fw_rec(fd_, &rec, off), 0);
+		return rec;
+	}
+
+	/* Puts rec's bytes at off from outside, as they are. */
+	void write_copy(u32_t off, const FW_REC &rec)
+	{
+		std::string file = dir_ + "/rec.bin";
+		std::ofstream(file, std::ios::binary)
+			.write(reinterpret_cast<const char *>(&rec), sizeof(rec));
+		char at[16];
+		snprintf(at, sizeof(at), "0x%x", off);
+		sim_ok({"flash", "write", at, file});
+	}
+
+	std::string package_;
+};
+
+/* A record state made from the two copies of a fresh card. */
+struct record_case {
+	const char *name;
+	void (*make)(FW_REC *copy0, FW_REC *copy1);
+	bool repair;  /* the plan says a copy is rewritten */
+	int changes;
+	int boot_after;  /* the boot loader's action in a plan after the update */
+};
+
+void invalid(FW_REC *r)
+{
+	r->rec_start_flag = 0;
+}
+
+void new_boot(FW_REC *r)
+{
+	memset(r->rec_uboot_ver, 0, FW_VER_LEN);
+	strcpy(r->rec_uboot_ver, "RUK-BOOT 1.7.0");
+}
+
+const record_case RECORD_CASES[] = {
+	{"both copies whole and equal", [](FW_REC *, FW_REC *) {}, false, 5, RUK_PLAN_CURRENT},
+	{"copy 0 left invalid", [](FW_REC *c0, FW_REC *) { invalid(c0); }, true, 5, RUK_PLAN_CURRENT},
+	{"copy 1 left invalid", [](FW_REC *, FW_REC *c1) { invalid(c1); }, true, 5, RUK_PLAN_CURRENT},
+	/* Unequal valid copies are settled from copy 1: its boot loader counts. */
+	{"copies differ, copy 1 has the new boot loader", [](FW_REC *, FW_REC *c1) { new_boot(c1); },
+	 true, 4, RUK_PLAN_CURRENT},
+	{"copies differ, copy 0 has the new boot loader", [](FW_REC *c0, FW_REC *) { new_boot(c0); },
+	 true, 5, RUK_PLAN_CURRENT},
+	/*
+	 * No valid copy: nothing to repair from. The boot loader's version goes
+	 * into the copies as they stand, then the firmware image rebuilds them
+	 * blank, so the next update writes the boot loader again.
+	 */
+	{"both copies invalid", [](FW_REC *c0, FW_REC *c1) { invalid(c0); invalid(c1); }, false, 5,
+	 RUK_PLAN_APPLY},
+	/* One copy invalid, the other already at the boot loader: repair only there. */
+	{"copy 0 invalid, copy 1 with the new boot loader",
+	 [](FW_REC *c0, FW_REC *c1) { invalid(c0); new_boot(c1); }, true, 4, RUK_PLAN_CURRENT},
+};
+
+}  // namespace
+
+TEST_F(PackagePlan, ForetellsTheUpdateOnEveryRecordState)
+{
+	int n = 0;
+	for (const record_case &c : RECORD_CASES) {
+		SCOPED_TRACE(c.name);
+		use_card(make_card("case" + std::to_string(n++)));
+		FW_REC c0 = read_copy(FW_REC_COPY0_OFF), c1 = read_copy(FW_REC_COPY1_OFF);
+		c.make(&c0, &c1);
+		write_copy(FW_REC_COPY0_OFF, c0);
+		write_copy(FW_REC_COPY1_OFF, c1);
+
+		std::string before = flash();
+		ruk_pkg_plan_t plan;
+		ASSERT_EQ(ruk_plan_package(fd_, package_.c_str(), &plan), 0);
+		EXPECT_EQ(flash(), before) << "the plan wrote to the flash";
+		EXPECT_EQ(plan.record_repair != 0, c.repair);
+		EXPECT_EQ(plan.changes, c.changes);
+		EXPECT_TRUE(plan.compatible);
+
+		int applied = ruk_update_package(fd_, const_cast<char *>(package_.c_str()), 0);
+		EXPECT_EQ(applied, plan.changes);
+		FW_REC after[2];
+		EXPECT_EQ(get_fw_rec_state(fd_, after, 2), FW_REC_OK) << "the update left the copies unequal";
+
+		/* The firmware waits for its reset; the rest shows after that reset. */
+		ASSERT_EQ(ruk_plan_package(fd_, package_.c_str(), &plan), 0);
+		EXPECT_FALSE(plan.record_repair);
+		for (const ruk_plan_image_t &img : plan.image) {
+			if (img.type == FTYPE_BOOTLOADER) {
+				EXPECT_EQ(img.action, c.boot_after);
+			} else if (img.type == FTYPE_FIRMWARE) {
+				EXPECT_EQ(img.action, RUK_PLAN_RESET_PENDING);
+			}
+		}
+	}
+}
+
+TEST_F(PackagePlan, PackageAloneAndOtherBoards)
+{
+	ruk_pkg_plan_t plan;
+	ASSERT_EQ(ruk_plan_package(-1, package_.c_str(), &plan), 0);
+	EXPECT_STREQ(plan.pkg_ver, "RUK-PKG 2.5.0");
+	EXPECT_EQ(plan.pkg_boards[2], 1u << 2) << "board 3.2 only";
+	EXPECT_EQ(plan.interruptible, 1);
+	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++)
+		EXPECT_STREQ(plan.image[i].version, IMAGES[i].ver);
+
+	sim_ok({"board", "v2", "board=3.1"});
+	std::string before = flash();
+	ASSERT_EQ(ruk_plan_package(fd_, package_.c_str(), &plan), 0);
+	EXPECT_EQ(flash(), before);
+	EXPECT_TRUE(plan.board_known);
+	EXPECT_EQ(plan.board_major * 10 + plan.board_minor, 31);
+	EXPECT_FALSE(plan.compatible);
+	EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(package_.c_str()), 0), -1);
+	EXPECT_EQ(flash(), before);
+}
