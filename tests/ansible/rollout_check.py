@@ -7,19 +7,31 @@
 - --diff gives for each card its versions before and after as text;
 - the summary callback lists every host as one that would be updated;
 - every file of every card is byte-identical afterwards (the emulator's own
-  files, the request log and lock pages, aside).
+  files, the request log and lock pages, aside), and every request the run
+  added to a card's log is one that only reads.
 """
+import os
 import sys
 
 sys.dont_write_bytecode = True
 import rollout_e2e as t  # noqa: E402
 from rollout_e2e import check  # noqa: E402
 
+# Requests that change nothing on a card (the flash window's selection is
+# the window register, not the flash).
+READING = {"DRV_VERSION", "GET_INFO", "GET_STATUS", "GET_BACKUP_STATS", "MMAP_FLASH", "SET_FLASH_WINDOW"}
+
+
+def log_lines(folder):
+    with open(os.path.join(folder, "requests.log")) as f:
+        return f.read().splitlines()
+
 
 def test(work):
     package = t.make_package(work)
     cards = t.make_cards(work)
     before = t.digests(cards)
+    logged = {nd: len(log_lines(folder)) for nd, folder in cards.items()}
     r = t.playbook(work, cards, t.rollout_vars(package), "--check", "--diff")
     check(r.status == 0 and r.doc, "the check-mode rollout failed: " + r.explain())
     print("check mode over four cards: %.1f s" % r.seconds)
@@ -48,6 +60,10 @@ def test(work):
 
     after = t.digests(cards)
     check(before == after, "card files changed in check mode: %s" % t.differing(before, after))
+    for nd, folder in cards.items():
+        added = log_lines(folder)[logged[nd]:]
+        names = {line.split(" ", 1)[0] for line in added}
+        check(added and names <= READING, "%s: check mode sent %s" % (nd, sorted(names - READING)))
 
 
 if __name__ == "__main__":
