@@ -35,6 +35,7 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/share/ansible/collections/ansible_collections/ruk/cards/meta/runtime.yml
   ./usr/share/ansible/collections/ansible_collections/ruk/cards/playbooks/rollout.yml
   ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/callback/rollout_summary.py
+  ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/doc_fragments/tools.py
   ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/module_utils/ruk_tools.py
   ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/modules/ruk_card_facts.py
   ./usr/share/ansible/collections/ansible_collections/ruk/cards/plugins/modules/ruk_package.py

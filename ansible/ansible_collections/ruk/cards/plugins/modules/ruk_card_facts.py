@@ -15,18 +15,8 @@ description:
     and sets the fact C(ruk_cards), one entry per card.
   - Reading a card changes nothing on it. A card held by another program (an update,
     a diagnosis) for the exporter's whole lock bound (5 s) is reported with I(busy) true.
-options:
-  devices:
-    description:
-      - The card nodes to read, for example C(/dev/tvruk0).
-      - Default, or an empty list, every card of the host.
-    type: list
-    elements: str
-  bin_dir:
-    description:
-      - Folder holding C(ruk_exporter).
-      - Default, PATH, then C(/usr/sbin) and C(/usr/local/sbin).
-    type: path
+extends_documentation_fragment:
+  - ruk.cards.tools
 attributes:
   check_mode:
     support: full

@@ -26,12 +26,6 @@ options:
       - The package file on the host, as made by the package builder.
     type: path
     required: true
-  devices:
-    description:
-      - The card nodes to update, for example C(/dev/tvruk0).
-      - Default, or an empty list, every card of the host.
-    type: list
-    elements: str
   reset:
     description:
       - Reset the firmware after an update when the new images run only after it,
@@ -47,11 +41,8 @@ options:
       - Only a card that would be updated is refused; one at the package needs no answer.
     type: bool
     default: false
-  bin_dir:
-    description:
-      - Folder holding C(ruk_exporter) and C(rukctl).
-      - Default, PATH, then C(/usr/sbin) and C(/usr/local/sbin).
-    type: path
+extends_documentation_fragment:
+  - ruk.cards.tools
 attributes:
   check_mode:
     support: full
