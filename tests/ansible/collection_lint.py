@@ -6,7 +6,7 @@
   did load the collection's modules to check the playbook's options: a
   playbook giving ruk_package an option it lacks fails the same lint;
 - ansible-doc shows each module and the callback; each module's documented
-  options are its argument spec (names, types, defaults, required), and its
+  options are the options it accepts (names, types, defaults, required), and its
   EXAMPLES are tasks that give only documented options;
 - ansible-galaxy builds the collection from galaxy.yml.
 
@@ -63,7 +63,7 @@ def lint(work):
           "ansible-lint let a wrong option through:\n" + out[-3000:])
 
 
-def argument_spec(name):
+def accepted_options(name):
     """The module's argument_spec and check-mode support, from its AnsibleModule call."""
     sys.path.insert(0, t.COLLECTIONS)
     got = {}
@@ -96,10 +96,10 @@ def docs(work):
         check(p.returncode == 0, "ansible-doc --json %s: %s" % (fq, p.stderr))
         doc = json.loads(p.stdout)[fq]
         options = doc["doc"]["options"]
-        got = argument_spec(name)
-        spec = got["argument_spec"]
-        check(sorted(options) == sorted(spec), "%s: documented %s, accepted %s" % (name, sorted(options), sorted(spec)))
-        for opt, s in spec.items():
+        got = accepted_options(name)
+        accepted = got["argument_spec"]
+        check(sorted(options) == sorted(accepted), "%s: documented %s, accepted %s" % (name, sorted(options), sorted(accepted)))
+        for opt, s in accepted.items():
             d = options[opt]
             for key, fallback in (("type", "str"), ("required", False), ("default", None), ("elements", None)):
                 check(d.get(key, fallback) == s.get(key, fallback),
@@ -110,7 +110,7 @@ def docs(work):
         uses = [task[fq] or {} for task in examples if fq in task]
         check(uses, "%s: no example uses it" % name)
         for args in uses:
-            check(set(args) <= set(spec), "%s: example with unknown options %s" % (name, set(args) - set(spec)))
+            check(set(args) <= set(accepted), "%s: example with unknown options %s" % (name, set(args) - set(accepted)))
         print("ansible-doc %s: %d options, %d examples" % (fq, len(options), len(uses)))
     p = run([os.environ["ANSIBLE_DOC"], "-t", "callback", "ruk.cards.rollout_summary"], work, work)
     check(p.returncode == 0 and "RUK.CARDS.ROLLOUT_SUMMARY" in p.stdout and "json_file" in p.stdout,
