@@ -196,6 +196,21 @@ int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, i
 	return ret2;
 }
 
+int fw_rec_settle(FW_REC *fw_rec, int state)
+{
+	switch (state) {
+	case FW_REC_MISMATCH:
+	case FW_REC_0_INVALID:
+		fw_rec[0] = fw_rec[1];
+		return 0;
+	case FW_REC_1_INVALID:
+		fw_rec[1] = fw_rec[0];
+		return 1;
+	default:
+		return -1;
+	}
+}
+
 int repair_fw_rec(int fd, FW_REC *fw_rec, int state)
 {
 	switch (state) {
@@ -206,19 +221,14 @@ int repair_fw_rec(int fd, FW_REC *fw_rec, int state)
 		return 0;
 	case FW_REC_MISMATCH:
 	case FW_REC_0_INVALID:
-		fw_rec[0] = fw_rec[1];
-		if (update_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF) != 0) {
-			fprintf(stderr, "recover fw record 0 failed\n");
+	case FW_REC_1_INVALID: {
+		int copy = fw_rec_settle(fw_rec, state);
+		if (update_fw_rec(fd, &fw_rec[copy], copy == 0 ? FW_REC_COPY0_OFF : FW_REC_COPY1_OFF) != 0) {
+			fprintf(stderr, "recover fw record %d failed\n", copy);
 			return -1;
 		}
 		return 0;
-	case FW_REC_1_INVALID:
-		fw_rec[1] = fw_rec[0];
-		if (update_fw_rec(fd, &fw_rec[1], FW_REC_COPY1_OFF) != 0) {
-			fprintf(stderr, "recover fw record 1 failed\n");
-			return -1;
-		}
-		return 0;
+	}
 	default:
 		fprintf(stderr, "Read Records Failed\n");
 		return -1;

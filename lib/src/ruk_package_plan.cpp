@@ -33,26 +33,15 @@ static int read_record(int fd, record_view *v)
 {
 	FW_REC rec[2];
 	int state = get_fw_rec_state(fd, rec, 2);
-	v->copy0 = rec[0];
-	v->repaired = rec[0];
-	v->valid = state != FW_REC_BOTH_INVALID;
-	v->repairable = false;
-	switch (state) {
-	case FW_REC_OK:
-	case FW_REC_BOTH_INVALID:
-		return 0;
-	case FW_REC_1_INVALID:
-		v->repairable = true;
-		return 0;
-	case FW_REC_MISMATCH:
-	case FW_REC_0_INVALID:
-		v->repaired = rec[1];
-		v->repairable = true;
-		return 0;
-	default:
+	if (state == FW_REC_0_READ_ERR || state == FW_REC_1_READ_ERR) {
 		fprintf(stderr, "Read Records Failed\n");
 		return -1;
 	}
+	v->copy0 = rec[0];
+	v->valid = state != FW_REC_BOTH_INVALID;
+	v->repairable = fw_rec_settle(rec, state) >= 0;
+	v->repaired = rec[0];
+	return 0;
 }
 
 static void plan_package_only(const pkg_hdr_t *pkg, bool must_not_interrupt, ruk_pkg_plan_t *plan)

@@ -214,6 +214,12 @@ int get_free_fw_ent_id(const FW_REC *fw);
 u32_t get_free_fw_addr(const FW_REC *fw);
 void switch_fw_entry(FW_REC *fw_rec, int cnt);
 int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt);
+/*
+ * A repair in memory: for a record in state with one copy invalid or the
+ * two unequal, puts the winning copy's contents into the other element and
+ * gives the copy to write back (0 or 1); -1 (nothing changed) otherwise.
+ */
+int fw_rec_settle(FW_REC *fw_rec, int state);
 int repair_fw_rec(int fd, FW_REC *fw_rec, int state);
 int prepare_fw_rec_for_version(int fd, FW_REC *fw_rec);
 int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed);

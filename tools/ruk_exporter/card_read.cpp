@@ -11,7 +11,6 @@
  * is the information record's, as the report shows it.
  */
 #include <errno.h>
-#include <fcntl.h>
 #include <glob.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "card_open.h"
 #include "card_sample.h"
 #include "card_text.h"
 #include "ruklib.h"
@@ -36,16 +36,6 @@ card_sample failed(card_sample s, const char *request, int err)
 	return s;
 }
 
-struct fd_closer {
-	int fd;
-	~fd_closer() { close(fd); }
-};
-
-std::string dotted(unsigned major, unsigned minor)
-{
-	return std::to_string(major) + "." + std::to_string(minor);
-}
-
 double volts(double millivolts)
 {
 	return millivolts / 1000.0;
@@ -53,9 +43,7 @@ double volts(double millivolts)
 
 void fill_info(card_sample &s, const ruk_info_t &info, int64_t now)
 {
-	char sn[sizeof(info.r_sn)];
-	ruk_info_serial(&info, sn);
-	s.serial = valid_text(sn, sizeof(sn));
+	s.serial = card_serial(info);
 	s.firmware = valid_text(info.r_fw_ver, sizeof(info.r_fw_ver));
 	s.ssd_firmware = valid_text(info.r_ssd_fw_ver, sizeof(info.r_ssd_fw_ver));
 	s.eeprom = std::to_string(info.r_eeprom_ver);
@@ -132,10 +120,10 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 {
 	card_sample s;
 	s.node = node;
-	int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
-	if (fd < 0)
+	card_open card(node);
+	if (card.fd < 0)
 		return failed(s, "open", errno);
-	fd_closer closer{fd};
+	int fd = card.fd;
 
 	ruk_drv_version_t drv;
 	memset(&drv, 0, sizeof(drv));
@@ -172,8 +160,7 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 	} else {
 		int major = 0, minor = 0;
 		if (ruk_get_board_id(fd, &major, &minor) == 0)
-			s.board_revision = dotted(static_cast<unsigned>(major),
-						  static_cast<unsigned>(minor));
+			s.board_revision = dotted(major, minor);
 		char pkg[FW_VER_LEN + 1], boot[FW_VER_LEN + 1];
 		if (ruk_get_rec_versions(fd, pkg, boot) == 0) {
 			s.package = valid_text(pkg, sizeof(pkg));

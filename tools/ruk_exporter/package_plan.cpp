@@ -6,7 +6,7 @@
  * cannot be planned carries the messages the library gave for it (the
  * update's own words), which also go to standard error.
  */
-#include <fcntl.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "card_open.h"
 #include "card_sample.h"
 #include "card_text.h"
 #include "exporter.h"
@@ -37,11 +38,6 @@ static_assert(RUK_PLAN_APPLY == 0 && RUK_PLAN_CURRENT == 1 && RUK_PLAN_RESET_PEN
 std::string type_name(u32_t type)
 {
 	return type < FTYPE_MAX ? IMAGE_TYPES[type] : "type " + std::to_string(type);
-}
-
-std::string dotted(int major, int minor)
-{
-	return std::to_string(major) + "." + std::to_string(minor);
 }
 
 ordered_json package_json(const std::string &file, const ruk_pkg_plan_t &p)
@@ -144,42 +140,30 @@ struct message_capture {
 	}
 };
 
-struct fd_closer {
-	int fd;
-	~fd_closer() { close(fd); }
-};
-
-ordered_json plan_card(const std::string &node, const std::string &file, bool *planned)
+ordered_json plan_card(const std::string &node, const std::string &file)
 {
 	ordered_json c;
 	c["node"] = node;
-	*planned = false;
-	int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
-	if (fd < 0) {
+	card_open card(node);
+	if (card.fd < 0) {
 		std::string err = std::string("open: ") + strerror(errno);
 		fprintf(stderr, "%s: %s\n", node.c_str(), err.c_str());
 		c.update({{"serial", ""}, {"planned", false}, {"busy", false}, {"error", err}});
 		return c;
 	}
-	fd_closer closer{fd};
 	ruk_info_t info;
-	char serial[sizeof(info.r_sn)] = "";
-	if (ruk_get_info(fd, &info) == 0)
-		ruk_info_serial(&info, serial);
-	c["serial"] = valid_text(serial, sizeof(serial));
+	c["serial"] = ruk_get_info(card.fd, &info) == 0 ? card_serial(info) : "";
 
 	ruk_pkg_plan_t p;
 	message_capture messages;
-	int ret = ruk_plan_package(fd, file.c_str(), &p);
+	int ret = ruk_plan_package(card.fd, file.c_str(), &p);
 	std::string said = messages.text();
 	c["planned"] = ret == 0;
 	c["busy"] = p.busy != 0;
-	if (ret != 0) {
+	if (ret != 0)
 		c["error"] = said.empty() ? "plan failed" : said;
-		return c;
-	}
-	*planned = true;
-	c.update(card_json(p));
+	else
+		c.update(card_json(p));
 	return c;
 }
 
@@ -193,9 +177,8 @@ int plan_package(const std::string &file, const std::vector<std::string> &nodes,
 	ordered_json cards = ordered_json::array();
 	int status = 0;
 	for (const std::string &node : nodes.empty() ? find_card_nodes() : nodes) {
-		bool planned = false;
-		cards.push_back(plan_card(node, file, &planned));
-		if (!planned)
+		cards.push_back(plan_card(node, file));
+		if (!cards.back()["planned"].get<bool>())
 			status = 1;
 	}
 	ordered_json doc;
