@@ -49,20 +49,8 @@ MOVING = {"ruk_card_busy", "ruk_board_info", "ruk_package_info", "ruk_card_info"
 
 def make_package(work):
     """new.pkg as the update transcripts build it, with a 4 KiB firmware image."""
-    files = {"boot.bin": b"BOOT-1.7", "ddr.bin": b"\x08DDR-CONFIG", "ee.bin": b"RUKE\x04eeprom",
-             "fw.bin": b"F" * 4096, "ssd.bin": b"SF3.2.0\0ssd firmware"}
-    for name, data in files.items():
-        with open(os.path.join(work, name), "wb") as f:
-            f.write(data)
-    images = [("boot", "bootloader", "RUK-BOOT 1.7.0", ["--ld-addr", "0"]),
-              ("ddr", "ddr_config", "8", ["--ld-addr", "0x200000"]),
-              ("ee", "eeprom", "4", []), ("fw", "firmware", "RUK-FW 2.5.0", []),
-              ("ssd", "ssd_fw", "SF3.2.0", [])]
-    for name, kind, ver, extra in images:
-        e2e.run(["rukpkg", "image", name + ".img", "--type", kind, "--ver", ver] + extra + [name + ".bin"],
-                work)
-    e2e.run(["rukpkg", "package", "new.pkg", "--ver", "RUK-PKG 2.5.0", "--support", "3.2,3.0"]
-            + [name + ".img" for name, *_ in images], work)
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cram", "new_package.sh")
+    e2e.run(["sh", "-c", 'FW_BYTES=4096 . "$0"', script], work)
 
 
 def update_and_reset(work, card):
