@@ -140,6 +140,9 @@ struct sim_flash {
 	u32_t power_cut_in;   // counted in bus write cycles
 	u32_t power_cut_torn; // 1: the cut cycle takes partial effect first
 	u32_t power_cuts;
+	u32_t program_us;     // timing model: a byte program takes this long (0: no time)
+	u32_t erase_ms;       // and a sector erase this long
+	u64_t busy_us;        // modeled time of the operations started
 };
 
 // Fixed-size records of the state; every field is reachable by name through

@@ -238,6 +238,9 @@ constexpr field_desc flash_fields[] = {
 	RUK_FIELD(sim_flash, power_cut_in),
 	RUK_FIELD(sim_flash, power_cut_torn),
 	RUK_FIELD(sim_flash, power_cuts),
+	RUK_FIELD(sim_flash, program_us),
+	RUK_FIELD(sim_flash, erase_ms),
+	RUK_FIELD(sim_flash, busy_us),
 };
 
 constexpr record_desc records[] = {

@@ -28,7 +28,7 @@
 #include "chip/flash_chip.h"
 
 inline constexpr const char *card_bus_file = "flash_bus.bin";
-inline constexpr u32_t bus_magic = 0x5355424Bu;  // "KBUS"
+inline constexpr u32_t bus_magic = 0x3255424Bu;  // "KBU2": the chip state with its deadline
 
 // The head of flash_bus.bin; the window bytes follow at bus_window_off.
 struct bus_state {
@@ -36,7 +36,8 @@ struct bus_state {
 	u32_t sector;  // the window register: flash offset of the sector shown
 	chip_regs chip;
 };
-static_assert(sizeof(bus_state) == 28, "bus_state is stored in flash_bus.bin");
+static_assert(sizeof(bus_state) == 40, "bus_state is stored in flash_bus.bin");
+static_assert(offsetof(bus_state, chip) == 8, "bus_state is stored in flash_bus.bin");
 
 inline constexpr off_t bus_window_off = 4096;  // page aligned, for the window mappings
 inline constexpr size_t bus_file_size = bus_window_off + card_flash_sector;

@@ -4,7 +4,9 @@
  * 0xFF; both take effect when their busy period ends, so a time-out or a
  * power cut before that leaves the array as it was. Faults come from the
  * card's flash record: count-downs for time-outs and the power cut, a
- * protected range, extra busy reads.
+ * protected range, extra busy reads. The timing model adds a deadline on
+ * the caller's clock; the modeled time of every operation started is added
+ * up (busy_us), which is what the same work takes on a real chip.
  */
 #include "chip/flash_chip.h"
 
@@ -62,9 +64,23 @@ void show(flash_chip &c, u32_t addr, u32_t len)
 		std::memcpy(c.window + (from - sel), c.array + from, to - from);
 }
 
+u64_t now(const flash_chip &c)
+{
+	return c.now_ns ? c.now_ns() : 0;
+}
+
+// True once the running operation's modeled time has passed.
+bool time_passed(const flash_chip &c)
+{
+	return c.regs->done_at_ns == 0 || now(c) >= c.regs->done_at_ns;
+}
+
 void start(flash_chip &c, chip_op op, u32_t addr, u8_t data, u32_t base_reads, bool timed_out)
 {
 	sim_flash &r = *c.rec;
+	u64_t takes = op == chip_op::program ? chip_program_ns(r) : chip_erase_ns(r);
+	r.busy_us += takes / 1000;
+	c.regs->done_at_ns = takes != 0 && c.now_ns ? now(c) + takes : 0;
 	c.regs->mode = chip_mode::busy;
 	c.regs->op = op;
 	c.regs->op_addr = addr;
@@ -226,14 +242,25 @@ u8_t chip_status_read(flash_chip &c, u32_t addr)
 			status |= chip_dq2;
 	}
 	c.regs->reads_done++;
+	bool over = c.regs->reads_done >= c.regs->reads_left && time_passed(c);
 	if (c.regs->op_timed_out) {
 		// The time limit passes where the operation would have completed.
-		if (c.regs->reads_done >= c.regs->reads_left)
+		if (over)
 			status |= chip_dq5;
-	} else if (c.regs->reads_done >= c.regs->reads_left) {
+	} else if (over) {
 		finish(c);
 	}
 	return status;
+}
+
+u64_t chip_program_ns(const sim_flash &rec)
+{
+	return u64_t{rec.program_us} * 1000;
+}
+
+u64_t chip_erase_ns(const sim_flash &rec)
+{
+	return u64_t{rec.erase_ms} * 1000000;
 }
 
 bool chip_busy(const flash_chip &c)

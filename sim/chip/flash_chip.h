@@ -5,11 +5,16 @@
  * or an erase runs, reads return status (chip_status_read), not the array.
  * The chip works on the whole flash in memory (the caller maps flash.bin),
  * counts into the card's flash record and fires the faults armed there.
- * Time is counted in status reads, never in wall-clock time, so tests need
- * no sleeps. Nothing here makes a system call.
+ * An operation stays busy for a number of status reads and, when the card
+ * has a timing model (program_us, erase_ms in the record), until its time
+ * has passed on the clock the caller gives: a real chip's program and
+ * erase times, whatever the speed of the host. Without one, time is status
+ * reads only, so tests need no sleeps. Nothing here makes a system call.
  */
 #ifndef RUKSIM_FLASH_CHIP_H
 #define RUKSIM_FLASH_CHIP_H
+
+#include <cstddef>
 
 #include "card/card_state.h"
 
@@ -63,21 +68,30 @@ struct chip_regs {
 	u32_t op_addr;      // program: the byte; erase: the sector's first byte
 	u32_t reads_left;   // status reads before the operation completes
 	u32_t reads_done;
+	u32_t rsvd2;
+	u64_t done_at_ns;   // and not before this time on the clock (0: no time)
 };
-static_assert(sizeof(chip_regs) == 20, "chip_regs is stored in the bus file");
+static_assert(sizeof(chip_regs) == 32, "chip_regs is stored in the bus file");
+static_assert(offsetof(chip_regs, done_at_ns) == 24, "chip_regs is stored in the bus file");
 
 // One process's view of the chip: the flash array it works on, the record
-// it counts into, the shared command state, and the bytes of the flash
-// window, which the chip keeps in step with what it programs and erases
-// (window may be null when nothing shows the flash).
+// it counts into, the shared command state, the bytes of the flash window,
+// which the chip keeps in step with what it programs and erases (window may
+// be null when nothing shows the flash), and the clock its timing model
+// counts on (null: operations take no time).
 struct flash_chip {
 	u8_t *array = nullptr;  // the whole flash
 	u32_t size = 0;
-	sim_flash *rec = nullptr;  // counters and armed faults
+	sim_flash *rec = nullptr;  // counters, armed faults, timing
 	chip_regs *regs = nullptr;
 	u8_t *window = nullptr;               // card_flash_sector bytes
 	const u32_t *window_sector = nullptr; // the sector they show
+	u64_t (*now_ns)() = nullptr;          // a monotonic clock, the same in every process
 };
+
+// The time one operation takes under the record's timing model, in ns.
+u64_t chip_program_ns(const sim_flash &rec);
+u64_t chip_erase_ns(const sim_flash &rec);
 
 enum class cycle_result : u8_t {
 	taken,      // the cycle had its effect (possibly none)

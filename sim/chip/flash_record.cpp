@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/str_cat.h"
 #include "base/value_text.h"
@@ -140,12 +141,108 @@ constexpr flash_fault_kind kinds[] = {
 	 &sim_flash::power_cuts},
 };
 
+// Typical times of a 3 V byte-wide parallel NOR chip with this command set
+// and 64 KiB sectors, as such chips' data sheets give them: a byte program
+// 9 us (at most 300 us), a sector erase 0.7 s (at most 15 s).
+constexpr flash_timing_profile profiles[] = {
+	{"off", 0, 0, "operations take only their status reads (the default)"},
+	{"typical", 9, 700,
+	 "a real chip's typical times: byte program 9 us, sector erase 700 ms"},
+};
+
+// Caps that keep a mistyped number from hanging a card: a second a byte,
+// a minute a sector.
+constexpr u32_t max_program_us = 1000000;
+constexpr u32_t max_erase_ms = 60000;
+
+bool timing_word(sim_flash &r, std::string_view word, std::string &err)
+{
+	for (const flash_timing_profile &p : profiles) {
+		if (word == p.name) {
+			r.program_us = p.program_us;
+			r.erase_ms = p.erase_ms;
+			return true;
+		}
+	}
+	struct key {
+		std::string_view name;
+		u32_t sim_flash::*field;
+		u32_t max;
+	};
+	static constexpr key keys[] = {
+		{"program_us", &sim_flash::program_us, max_program_us},
+		{"erase_ms", &sim_flash::erase_ms, max_erase_ms},
+	};
+	size_t eq = word.find('=');
+	for (const key &k : keys) {
+		if (eq == std::string_view::npos || word.substr(0, eq) != k.name)
+			continue;
+		std::string value(word.substr(eq + 1));
+		u64_t v;
+		if (!parse_u64(value.c_str(), v) || v > k.max) {
+			err = cat(std::string(k.name), " must be a number from 0 to ", std::to_string(k.max));
+			return false;
+		}
+		r.*k.field = static_cast<u32_t>(v);
+		return true;
+	}
+	err = cat("unknown timing '", std::string(word), "' (a profile, program_us=N or erase_ms=N)");
+	return false;
+}
+
 }  // namespace
+
+std::span<const flash_timing_profile> flash_timing_profiles()
+{
+	return profiles;
+}
+
+bool flash_timing_set(sim_flash &rec, std::span<const std::string> words, std::string &err)
+{
+	if (words.empty()) {
+		err = "no timing given";
+		return false;
+	}
+	sim_flash r = rec;
+	for (const std::string &w : words)
+		if (!timing_word(r, w, err))
+			return false;
+	rec = r;
+	return true;
+}
+
+bool flash_timing_parse(sim_flash &rec, std::string_view text, std::string &err)
+{
+	std::vector<std::string> words;
+	size_t i = 0;
+	while (i < text.size()) {
+		size_t end = text.find_first_of(" ,\t", i);
+		if (end == std::string_view::npos)
+			end = text.size();
+		if (end > i)
+			words.emplace_back(text.substr(i, end - i));
+		i = end + 1;
+	}
+	return flash_timing_set(rec, words, err);
+}
+
+std::string flash_timing_text(const sim_flash &r)
+{
+	if (r.program_us == 0 && r.erase_ms == 0)
+		return "off";
+	std::string out = cat("program ", std::to_string(r.program_us), " us, erase ",
+			      std::to_string(r.erase_ms), " ms");
+	for (const flash_timing_profile &p : profiles)
+		if (p.program_us == r.program_us && p.erase_ms == r.erase_ms)
+			out += cat(" (", p.name, ")");
+	return out;
+}
 
 void flash_record_merge(sim_flash &stored, const sim_flash &base, const sim_flash &mine)
 {
 	for (u32_t sim_flash::*c : counters)
 		stored.*c += mine.*c - base.*c;
+	stored.busy_us += mine.busy_us - base.busy_us;
 	for (u32_t sim_flash::*c : countdowns)
 		if (stored.*c == base.*c)
 			stored.*c = mine.*c;
@@ -200,5 +297,11 @@ std::string flash_stats_text(const sim_flash &r)
 			      k.armed(r).c_str(), r.*k.taken);
 		out += line;
 	}
+	std::snprintf(line, sizeof line, "%-18s %s\n", "timing", flash_timing_text(r).c_str());
+	out += line;
+	std::snprintf(line, sizeof line, "%-18s %llu.%06llu s\n", "modeled busy time",
+		      static_cast<unsigned long long>(r.busy_us / 1000000),
+		      static_cast<unsigned long long>(r.busy_us % 1000000));
+	out += line;
 	return out;
 }

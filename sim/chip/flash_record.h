@@ -35,7 +35,27 @@ const flash_fault_kind *find_flash_fault(std::string_view name);
 // Disarms every fault; the counters stay.
 void flash_faults_clear(sim_flash &rec);
 
-// Counters and faults, one per line.
+// The chip's timing model: how long a byte program and a sector erase take.
+// A profile is a named pair; settings are PROFILE or KEY=N words
+// (program_us=N, erase_ms=N), the later words over the earlier ones.
+struct flash_timing_profile {
+	const char *name;
+	u32_t program_us;
+	u32_t erase_ms;
+	const char *doc;
+};
+std::span<const flash_timing_profile> flash_timing_profiles();
+// Applies the words to REC's timing; false with a message in err, REC
+// unchanged.
+bool flash_timing_set(sim_flash &rec, std::span<const std::string> words, std::string &err);
+// The same from one text of words separated by blanks or commas, as the
+// variable that gives new cards their timing holds it (flash_timing_env).
+bool flash_timing_parse(sim_flash &rec, std::string_view text, std::string &err);
+inline constexpr const char *flash_timing_env = "RUKSIM_FLASH_TIMING";
+// "program 9 us, erase 700 ms (typical)" or "off".
+std::string flash_timing_text(const sim_flash &rec);
+
+// Counters, timing and faults, one per line.
 std::string flash_stats_text(const sim_flash &rec);
 
 #endif

@@ -18,6 +18,8 @@ using cli_args = std::span<char *const>;
 // Exit status for bad input; 127 when `run` cannot start the program.
 inline constexpr int cli_bad_input = 2;
 inline constexpr int cli_no_program = 127;
+// `hold DIR wait` saw no request caught in time.
+inline constexpr int cli_hold_timeout = 3;
 
 // Writes "ruksim: MSG" and returns cli_bad_input.
 int cli_fail(const std::string &msg);
@@ -49,6 +51,7 @@ int cmd_show(cli_args args);
 int cmd_set(cli_args args);
 int cmd_run(cli_args args);
 int cmd_fail(cli_args args);
+int cmd_hold(cli_args args);
 int cmd_faults(cli_args args);
 int cmd_log(cli_args args);
 int cmd_flash(cli_args args);

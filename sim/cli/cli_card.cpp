@@ -3,6 +3,7 @@
  * changing its state by field name. `set` checks every assignment on a copy
  * of the state and saves only when all of them are good.
  */
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "card/card_state.h"
 #include "card/field_text.h"
 #include "chip/flash_bus.h"
+#include "chip/flash_record.h"
 #include "cli/cli.h"
 #include "firmware/fw_run.h"
 
@@ -32,8 +34,24 @@ int cmd_create(cli_args args)
 	if (dir.empty())
 		return cli_fail("create: which folder? (ruksim create DIR [--blank])");
 	std::string err;
+	// The chip's timing for new cards, so that a whole suite of tests can
+	// run on chips as slow as real ones.
+	sim_flash timing{};
+	const char *timing_text = std::getenv(flash_timing_env);
+	bool timed = timing_text && *timing_text;
+	if (timed && !flash_timing_parse(timing, timing_text, err))
+		return cli_fail(cat("create: ", flash_timing_env, ": ", err));
 	if (!card_create(dir, blank, err))
 		return cli_fail(err);
+	if (timed) {
+		cli_card held(dir, true);
+		if (held.failed())
+			return held.status;
+		held.card.rec.flash.program_us = timing.program_us;
+		held.card.rec.flash.erase_ms = timing.erase_ms;
+		if (!card_save(dir, held.card, err))
+			return cli_fail(err);
+	}
 	// The window shows sector 0 of the new flash from the start.
 	if (int rc = bus_refresh(dir))
 		return cli_fail(cat("cannot make ", card_path(dir, card_bus_file), ": ",

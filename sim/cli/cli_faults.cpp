@@ -1,15 +1,17 @@
 /*
- * `ruksim fail`, `faults` and `log`: the fault rules of a card and its
- * request log. Rules name requests as the request table does (PING,
+ * `ruksim fail`, `hold`, `faults` and `log`: the fault rules of a card and
+ * its request log. Rules name requests as the request table does (PING,
  * GET_INFO, ...) or a window (MMAP_REGS, MMAP_FLASH, MMAP_NVSRAM), and
  * errno values by name or number.
  */
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
 #include "base/file_util.h"
+#include "base/str_cat.h"
 #include "base/value_text.h"
 #include "card/card_state.h"
 #include "cli/cli.h"
@@ -82,6 +84,107 @@ int cmd_fail(cli_args args)
 	if (!faults_save(dir, rules, err))
 		return cli_fail(err);
 	return 0;
+}
+
+namespace {
+
+bool known_request(const std::string &name)
+{
+	return find_request_name(name) || find_window_name(name);
+}
+
+int hold_arm(const std::string &dir, cli_args a)
+{
+	fault_rule rule;
+	rule.request = a[0];
+	rule.hold = true;
+	rule.times = 1;
+	if (!known_request(rule.request))
+		return cli_fail("hold: unknown request '" + rule.request + "' (see ruksim help)");
+	if (a.size() == 3 && std::strcmp(a[1], "--after") == 0) {
+		if (!parse_count(a[2], rule.after))
+			return cli_fail("hold: --after needs a count");
+	} else if (a.size() != 1) {
+		return cli_fail("hold: usage: ruksim hold DIR REQUEST [--after M]");
+	}
+	cli_card held(dir, true, false);
+	if (held.failed())
+		return held.status;
+	fault_rules rules;
+	std::string err;
+	if (!faults_load(dir, rules, err))
+		return cli_fail(err);
+	rules.push_back(rule);
+	if (!faults_save(dir, rules, err))
+		return cli_fail(err);
+	return 0;
+}
+
+int hold_release(const std::string &dir)
+{
+	cli_card held(dir, true, false);
+	if (held.failed())
+		return held.status;
+	fault_rules rules;
+	std::string err;
+	if (!faults_load(dir, rules, err))
+		return cli_fail(err);
+	faults_release(rules);
+	if (!faults_save(dir, rules, err))
+		return cli_fail(err);
+	return 0;
+}
+
+u64_t monotonic_ms()
+{
+	struct timespec ts;
+	::clock_gettime(CLOCK_MONOTONIC, &ts);
+	return static_cast<u64_t>(ts.tv_sec) * 1000 + static_cast<u64_t>(ts.tv_nsec) / 1000000;
+}
+
+// Polls the rules until a hold has caught a request, or SECONDS pass.
+int hold_wait(const std::string &dir, cli_args a)
+{
+	u32_t seconds = 60;
+	if (a.size() > 1 || (a.size() == 1 && (!parse_count(a[0], seconds) || seconds == 0)))
+		return cli_fail("hold: usage: ruksim hold DIR wait [SECONDS]");
+	u64_t deadline = monotonic_ms() + u64_t{seconds} * 1000;
+	for (;;) {
+		fault_rules rules;
+		std::string err;
+		{
+			card_lock lock(dir, false);
+			if (!faults_load(dir, rules, err))
+				return cli_fail(err);
+		}
+		if (faults_any_held(rules))
+			return 0;
+		if (monotonic_ms() >= deadline)
+			break;
+		struct timespec pause{0, 5000000};
+		::nanosleep(&pause, nullptr);
+	}
+	cli_fail(cat("hold: no request caught within ", std::to_string(seconds), " s"));
+	return cli_hold_timeout;
+}
+
+}  // namespace
+
+int cmd_hold(cli_args args)
+{
+	if (args.size() < 2)
+		return cli_fail("hold: usage: ruksim hold DIR REQUEST [--after M] | wait [SECONDS] | release");
+	std::string dir = args[0];
+	if (!cli_is_card(dir))
+		return cli_bad_input;
+	if (std::strcmp(args[1], "release") == 0) {
+		if (args.size() != 2)
+			return cli_fail("hold: release takes no arguments");
+		return hold_release(dir);
+	}
+	if (std::strcmp(args[1], "wait") == 0)
+		return hold_wait(dir, args.subspan(2));
+	return hold_arm(dir, args.subspan(1));
 }
 
 int cmd_faults(cli_args args)

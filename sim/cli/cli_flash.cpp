@@ -2,8 +2,8 @@
  * `ruksim flash`: a card's flash from outside, the way a programmer on the
  * bench sees it (read, write and erase flash.bin directly under the card
  * lock: no bus cycles, nothing counted; the flash window then shows the
- * new bytes), the chip's counters, and the
- * faults armed on the chip. Subcommands and fault kinds are table rows;
+ * new bytes), the chip's counters, the faults armed on the chip and its
+ * timing model. Subcommands and fault kinds are table rows;
  * the help text is made from them.
  */
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "base/file_util.h"
 #include "base/str_cat.h"
@@ -163,6 +164,23 @@ int flash_fault(const std::string &dir, sub_args a)
 	return 0;
 }
 
+int flash_timing(const std::string &dir, sub_args a)
+{
+	if (a.empty())
+		return cli_fail("flash: timing PROFILE | program_us=N erase_ms=N (see ruksim help)");
+	std::vector<std::string> words(a.begin(), a.end());
+	cli_card held(dir, true);
+	if (held.failed())
+		return held.status;
+	card_state &card = held.card;
+	std::string err;
+	if (!flash_timing_set(card.rec.flash, words, err))
+		return cli_fail("flash timing: " + err);
+	if (!card_save(dir, card, err))
+		return cli_fail(err);
+	return 0;
+}
+
 struct flash_sub {
 	const char *name;
 	int (*run)(const std::string &dir, sub_args args);
@@ -178,6 +196,8 @@ constexpr flash_sub subs[] = {
 	{"stats", flash_stats, "stats", "the chip's counters and armed faults"},
 	{"fault", flash_fault, "fault KIND [ARGS] | fault --clear",
 	 "arm a chip fault (kinds below), or disarm all"},
+	{"timing", flash_timing, "timing PROFILE | program_us=N erase_ms=N",
+	 "how long a program and an erase take (below)"},
 };
 
 // TEXT in lines of at most WIDTH columns, each indented by INDENT blanks.
@@ -243,5 +263,21 @@ std::string flash_help()
 	}
 	out += "A window selection that fails is a request fault: ruksim fail DIR SET_FLASH_WINDOW\n"
 	       "EIO --after M --times 1.\n";
+	std::string timing = cat(
+		"Timing model (ruksim flash DIR timing ...): a program or erase also stays busy until "
+		"its time has passed on the wall clock, program_us microseconds a byte and erase_ms "
+		"milliseconds a sector, however fast the host traps the cycles; the stats show the "
+		"setting and the modeled busy time of the operations started, what the same work "
+		"takes on a real chip. Keys not given keep their value. New cards take their timing "
+		"from ",
+		flash_timing_env, " (the same words, separated by blanks or commas), otherwise off. "
+		"Profiles:");
+	out += "\n" + wrap(timing, 0, 80);
+	for (const flash_timing_profile &p : flash_timing_profiles()) {
+		std::snprintf(line, sizeof line, "  %-9s program %u us, erase %u ms\n", p.name,
+			      p.program_us, p.erase_ms);
+		out += line;
+		out += wrap(p.doc, 6, 80);
+	}
 	return out;
 }

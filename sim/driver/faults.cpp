@@ -35,17 +35,22 @@ bool faults_load(const std::string &dir, fault_rules &rules, std::string &err)
 	for (const json &r : doc) {
 		fault_rule rule;
 		if (!r.is_object() || !r.value("request", json()).is_string() ||
-		    !r.value("errno", json()).is_string()) {
+		    !(r.value("errno", json()).is_string() || r.value("hold", false) == true)) {
 			err = path + ": bad rule";
 			return false;
 		}
 		rule.request = r["request"].get<std::string>();
-		rule.err = errno_parse(r["errno"].get<std::string>());
+		rule.hold = r.value("hold", false);
 		rule.after = r.value("after", 0u);
 		rule.times = r.value("times", 0u);
 		rule.seen = r.value("seen", 0u);
 		rule.fired = r.value("fired", 0u);
-		if (rule.err == 0) {
+		rule.holding = r.value("holding", 0u);
+		if (rule.hold)
+			rule.times = 1;  // a hold catches one request
+		else
+			rule.err = errno_parse(r["errno"].get<std::string>());
+		if (!rule.hold && rule.err == 0) {
 			err = path + ": bad errno in rule for " + rule.request;
 			return false;
 		}
@@ -77,13 +82,22 @@ bool faults_save(const std::string &dir, const fault_rules &rules, std::string &
 		return true;
 	}
 	json doc = json::array();
-	for (const fault_rule &r : rules)
-		doc.push_back({{"request", r.request},
-			       {"errno", errno_name(r.err)},
-			       {"after", r.after},
-			       {"times", r.times},
-			       {"seen", r.seen},
-			       {"fired", r.fired}});
+	for (const fault_rule &r : rules) {
+		if (r.hold)
+			doc.push_back({{"request", r.request},
+				       {"hold", true},
+				       {"after", r.after},
+				       {"seen", r.seen},
+				       {"fired", r.fired},
+				       {"holding", r.holding}});
+		else
+			doc.push_back({{"request", r.request},
+				       {"errno", errno_name(r.err)},
+				       {"after", r.after},
+				       {"times", r.times},
+				       {"seen", r.seen},
+				       {"fired", r.fired}});
+	}
 	if (!replace_file(path, doc.dump(2) + "\n")) {
 		err = path + ": " + std::strerror(errno);
 		return false;
@@ -92,26 +106,59 @@ bool faults_save(const std::string &dir, const fault_rules &rules, std::string &
 	return true;
 }
 
-int faults_apply(fault_rules &rules, const std::string &request)
+fault_hit faults_apply(fault_rules &rules, const std::string &request, u32_t pid)
 {
-	int result = 0;
+	fault_hit hit;
 	for (fault_rule &r : rules) {
 		if (r.request != request)
 			continue;
 		r.seen++;
 		bool due = r.seen > r.after && (r.times == 0 || r.fired < r.times);
-		if (due && result == 0) {
+		if (due && r.hold && !hit.held) {
 			r.fired++;
-			result = r.err;
+			r.holding = pid;
+			hit.held = true;
+		} else if (due && !r.hold && hit.err == 0) {
+			r.fired++;
+			hit.err = r.err;
 		}
 	}
-	return result;
+	return hit;
+}
+
+bool faults_holding(const fault_rules &rules, u32_t pid)
+{
+	for (const fault_rule &r : rules)
+		if (r.hold && r.holding == pid)
+			return true;
+	return false;
+}
+
+bool faults_any_held(const fault_rules &rules)
+{
+	for (const fault_rule &r : rules)
+		if (r.hold && r.holding != 0)
+			return true;
+	return false;
+}
+
+void faults_release(fault_rules &rules)
+{
+	std::erase_if(rules, [](const fault_rule &r) { return r.hold; });
 }
 
 std::string faults_describe(const fault_rules &rules)
 {
 	std::string out;
 	for (const fault_rule &r : rules) {
+		if (r.hold) {
+			out += r.request + " hold after=" + std::to_string(r.after) +
+			       " seen=" + std::to_string(r.seen) +
+			       (r.holding ? " holding pid " + std::to_string(r.holding)
+					  : std::string(" armed")) +
+			       "\n";
+			continue;
+		}
 		out += r.request + " " + errno_name(r.err) + " after=" + std::to_string(r.after) +
 		       " times=" + (r.times ? std::to_string(r.times) : std::string("always")) +
 		       " seen=" + std::to_string(r.seen) + " fired=" + std::to_string(r.fired) +

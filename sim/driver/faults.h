@@ -5,6 +5,12 @@
  * `ruksim faults` prints, so a transcript can check that a rule was hit.
  * A request name is one of the request table's (PING, GET_INFO, ...) or a
  * window mapping (MMAP_REGS, MMAP_FLASH, MMAP_NVSRAM).
+ *
+ * A hold rule catches a request instead of failing it: the request waits,
+ * before the firmware sees it and without the card lock, until someone
+ * releases the hold (`ruksim hold`). A test thus stops a program at a known
+ * point, holding whatever it holds (the card's node lock during an update),
+ * and lets it go when it has done what it wants beside it.
  */
 #ifndef RUKSIM_FAULTS_H
 #define RUKSIM_FAULTS_H
@@ -16,11 +22,13 @@
 
 struct fault_rule {
 	std::string request;
-	int err = 0;      // errno the request fails with
+	int err = 0;      // errno the request fails with (0 for a hold)
 	u32_t after = 0;  // requests that succeed before the first failure
 	u32_t times = 0;  // failures before the rule goes quiet; 0: no limit
 	u32_t seen = 0;   // requests of this name the rule has seen
-	u32_t fired = 0;  // of which it failed
+	u32_t fired = 0;  // of which it failed (or caught)
+	bool hold = false;  // catches one request until released, fails nothing
+	u32_t holding = 0;  // a hold: the process whose request waits now
 };
 
 using fault_rules = std::vector<fault_rule>;
@@ -31,9 +39,23 @@ bool faults_load(const std::string &dir, fault_rules &rules, std::string &err);
 // Under the card lock it bumps the rules' generation word (card_lock.h).
 bool faults_save(const std::string &dir, const fault_rules &rules, std::string &err);
 
-// Counts a request of this name against every rule for it and returns the
-// errno of the first rule that fires, 0 when none does.
-int faults_apply(fault_rules &rules, const std::string &request);
+// What the rules make of one request: the errno it fails with (0: none),
+// and whether a hold caught it first.
+struct fault_hit {
+	int err = 0;
+	bool held = false;
+};
+
+// Counts a request of this name from process PID against every rule for
+// it: the errno of the first failing rule that fires, and whether a hold
+// rule fired (it then holds PID).
+fault_hit faults_apply(fault_rules &rules, const std::string &request, u32_t pid);
+// True while a hold rule holds a request of process PID.
+bool faults_holding(const fault_rules &rules, u32_t pid);
+// True when a hold rule holds some request.
+bool faults_any_held(const fault_rules &rules);
+// Removes every hold rule, which lets the requests they hold go on.
+void faults_release(fault_rules &rules);
 
 // One line per rule for `ruksim faults`.
 std::string faults_describe(const fault_rules &rules);

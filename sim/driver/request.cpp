@@ -3,14 +3,19 @@
  * the state to appending the log line, so requests of several processes on
  * one card run one after the other, as a driver would serialize them, and
  * the log lists them in the order they took effect. The DMA engine's
- * requests take a shorter way that leaves the state file alone.
+ * requests take a shorter way that leaves the state file alone. A request
+ * that a hold rule catches lets go of the card lock, waits for the release
+ * and starts over, with the failure the rules gave it then.
  */
 #include "driver/request.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <optional>
 
 #include "base/per_card.h"
+#include "base/process_id.h"
 #include "driver/faults.h"
 #include "driver/request_log.h"
 #include "firmware/dma_engine.h"
@@ -28,32 +33,65 @@ struct rules_copy {
 	fault_rules rules;
 };
 
-// Counts the request against the fault rules; the errno of a firing rule,
-// 0 to go on, or -1 when the rules cannot be read or written. The caller
-// holds the card lock.
-int check_faults(const std::string &dir, const char *name)
+// Counts the request against the fault rules: the errno of a firing rule
+// (0 to go on, -1 when the rules cannot be read or written), and whether a
+// hold caught it. The caller holds the card lock.
+fault_hit check_faults(const std::string &dir, const char *name)
 {
 	std::string err;
 	const card_lock *lock = card_lock_held(dir);
 	if (!lock)
-		return -1;  // the copy is only ever used under the lock
+		return {-1, false};  // the copy is only ever used under the lock
 	rules_copy &c = per_card<rules_copy>(dir);
 	if (c.epoch != lock->link_epoch() || c.gen != lock->shared()->faults_gen) {
 		c.epoch = 0;
 		if (!faults_load(dir, c.rules, err))
-			return -1;
+			return {-1, false};
 		c.gen = lock->shared()->faults_gen;
 		c.epoch = lock->link_epoch();
 	}
 	if (c.rules.empty())
-		return 0;
-	int fired = faults_apply(c.rules, name);
+		return {};
+	fault_hit hit = faults_apply(c.rules, name, static_cast<u32_t>(process_id()));
 	if (!faults_save(dir, c.rules, err)) {
 		c.epoch = 0;
-		return -1;
+		return {-1, false};
 	}
 	c.gen = lock->shared()->faults_gen;
-	return fired;
+	return hit;
+}
+
+// The rules' verdict for a request: counted now, or the one it had when a
+// hold caught it (RELEASED), which is not counted again.
+fault_hit verdict(const std::string &dir, const char *name, const std::optional<int> &released)
+{
+	return released ? fault_hit{*released, false} : check_faults(dir, name);
+}
+
+// Waits, without the card lock, until no hold rule holds this process's
+// request any more (released, cleared, or the rules unreadable). Polled:
+// only a test waits here, and a release is seen within milliseconds.
+void wait_release(const std::string &dir)
+{
+	const auto pid = static_cast<u32_t>(process_id());
+	u64_t seen_gen = 0;
+	for (bool first = true;; first = false) {
+		if (!first) {
+			struct timespec pause{0, 2000000};
+			::nanosleep(&pause, nullptr);
+		}
+		card_lock lock(dir, true);
+		if (!lock.held())
+			return;
+		u64_t gen = lock.shared()->faults_gen;
+		if (!first && gen == seen_gen)
+			continue;
+		seen_gen = gen;
+		fault_rules rules;
+		std::string err;
+		if (!faults_load(dir, rules, err) || !faults_holding(rules, pid))
+			return;
+	}
 }
 
 std::string unknown_code(unsigned long code)
@@ -73,9 +111,9 @@ bool dma_request(unsigned long code)
 
 // Fault rules and the firmware's silence as for any request; the firmware's
 // clock and health check catch up at the next request that loads the state.
-int dma_fast_request(request_call &call, const request_row &row)
+int dma_fast_request(request_call &call, const request_row &row, int fired)
 {
-	if (int fired = check_faults(call.dir, row.name))
+	if (fired)
 		return fired < 0 ? -EIO : -fired;
 	dma_engine *e = dma_engine_for(call.dir);
 	if (!e)
@@ -86,29 +124,41 @@ int dma_fast_request(request_call &call, const request_row &row)
 	return row.handle(ctx);
 }
 
-}  // namespace
-
-int card_request(request_call &call)
+// One attempt at a request under the card lock: false when a hold caught
+// it (RELEASED then holds its verdict), else true with the result in RC.
+bool request_attempt(request_call &call, std::optional<int> &released, int &rc)
 {
 	card_lock lock(call.dir, true);
-	if (!lock.held())
-		return -EIO;
+	if (!lock.held()) {
+		rc = -EIO;
+		return true;
+	}
 	const request_row *row = find_request(call.code);
 	if (!row) {
 		log_append(call.dir, log_line("IOCTL", unknown_code(call.code), -ENOTTY));
-		return -ENOTTY;
+		rc = -ENOTTY;
+		return true;
 	}
 	if (dma_request(row->code)) {
-		int rc = dma_fast_request(call, *row);
+		fault_hit hit = verdict(call.dir, row->name, released);
+		if (hit.held) {
+			released = hit.err;
+			return false;
+		}
+		rc = dma_fast_request(call, *row, hit.err);
 		log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
-		return rc;
+		return true;
 	}
 	std::string err;
 	card_state card;
-	int rc = 0;
+	rc = 0;
+	fault_hit hit;
 	if (!card_load_cached(call.dir, card, err)) {
 		rc = -EIO;
-	} else if (int fired = check_faults(call.dir, row->name)) {
+	} else if (hit = verdict(call.dir, row->name, released); hit.held) {
+		released = hit.err;
+		return false;
+	} else if (int fired = hit.err) {
 		rc = fired < 0 ? -EIO : -fired;
 	} else {
 		// The state shows the ids of this process's engine, not those it
@@ -123,20 +173,47 @@ int card_request(request_call &call)
 			rc = -EIO;
 	}
 	log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
+	return true;
+}
+
+bool window_attempt(const std::string &dir, const window_row &w,
+		    const std::function<int()> &map, std::optional<int> &released, int &rc)
+{
+	card_lock lock(dir, true);
+	if (!lock.held()) {
+		rc = -EIO;
+		return true;
+	}
+	fault_hit hit = verdict(dir, w.name, released);
+	if (hit.held) {
+		released = hit.err;
+		return false;
+	}
+	if (int fired = hit.err)
+		rc = fired < 0 ? -EIO : -fired;
+	else
+		rc = map();
+	log_append(dir, log_line(w.name, "", rc));
+	return true;
+}
+
+}  // namespace
+
+int card_request(request_call &call)
+{
+	std::optional<int> released;
+	int rc = 0;
+	while (!request_attempt(call, released, rc))
+		wait_release(call.dir);
 	return rc;
 }
 
 int card_window_request(const std::string &dir, const window_row &w,
 			const std::function<int()> &map)
 {
-	card_lock lock(dir, true);
-	if (!lock.held())
-		return -EIO;
-	int rc;
-	if (int fired = check_faults(dir, w.name))
-		rc = fired < 0 ? -EIO : -fired;
-	else
-		rc = map();
-	log_append(dir, log_line(w.name, "", rc));
+	std::optional<int> released;
+	int rc = 0;
+	while (!window_attempt(dir, w, map, released, rc))
+		wait_release(dir);
 	return rc;
 }

@@ -38,6 +38,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/ucontext.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "card/card_state.h"
@@ -527,6 +528,15 @@ void flush_at_exit()
 	flush_all();
 }
 
+// The chip's clock for its timing model: the same in every process on the
+// host, and safe in a signal handler.
+u64_t monotonic_ns()
+{
+	struct timespec ts;
+	::clock_gettime(CLOCK_MONOTONIC, &ts);
+	return static_cast<u64_t>(ts.tv_sec) * 1000000000u + static_cast<u64_t>(ts.tv_nsec);
+}
+
 // Points the chip of slot C at the slot's record and mappings.
 void wire(chip_slot &c)
 {
@@ -538,6 +548,7 @@ void wire(chip_slot &c)
 	c.chip.regs = &b->chip;
 	c.chip.window = c.bus + bus_window_off;
 	c.chip.window_sector = &b->sector;
+	c.chip.now_ns = monotonic_ns;
 }
 
 void unmap_slot(chip_slot &c)

@@ -2,9 +2,10 @@ The progress line of a long flash write: on standard error, and only when
 that is a terminal. `script` runs an update on a pseudo-terminal; screen
 replays what it received the way a terminal shows it (a carriage return goes
 back to the start of the line, later characters cover earlier ones). The
-emulated chip is slowed down (every program and erase stays busy for 30
-more status reads) so that writing a 4 KiB firmware image takes seconds,
-while the other images of the package are a few bytes each.
+emulated chip's timing model makes a byte program take 750 us on the wall
+clock, so that writing the 4 KiB firmware image takes three seconds however
+fast the host is, while the other images of the package are a few bytes
+each.
 
   $ . "$TESTDIR/setup.sh"
   $ on_tty() { script -qfec "ruksim run --card $card_node=$PWD/card -- $1" /dev/null < /dev/null; }
@@ -25,18 +26,18 @@ while the other images of the package are a few bytes each.
   > }
   $ FW_BYTES=4096 . "$TESTDIR/new_package.sh"
   $ ruksim create card.new > /dev/null
-  $ ruksim flash card.new fault busy 30
+  $ ruksim flash card.new timing program_us=750
   $ fresh() { rm -rf card && cp -r card.new card; }
 
 Without a terminal the update prints what it always did, and nothing at all
-on standard error, though it takes well over a second.
+on standard error, though it takes over three seconds.
 
   $ fresh
   $ start=$(date +%s%N)
   $ rukctl /dev/tvruk0 update pkg=new.pkg > plain.out 2> plain.err
   [5]
-  $ echo "over a second: $(( $(date +%s%N) - start > 1000000000 ))"
-  over a second: 1
+  $ echo "over three seconds: $(( $(date +%s%N) - start > 3000000000 ))"
+  over three seconds: 1
   $ cat plain.out
   updating package: new.pkg
   Updating bootloader to RUK-BOOT 1.7.0

@@ -28,9 +28,12 @@ What a lone update leaves, for comparison.
 
 The emulated card shows the hazard the lock prevents: a program that selects
 the flash window in a loop without the lock moves the window under an update,
-whose byte programs then land in another sector.
+whose byte programs then land in another sector. The chip's timing model makes
+each byte program take a millisecond, so the firmware image is three seconds
+of programming beside the loop.
 
   $ ruksim create hopped > /dev/null
+  $ ruksim flash hopped timing program_us=1000
   $ ruksim run --card "$card_node=$PWD/hopped" -- window_hopper "$card_node" 0x6C0000 hopping &
   $ hopper=$!
   $ while [ ! -e hopping ]; do sleep 0.05; done
@@ -40,14 +43,50 @@ whose byte programs then land in another sector.
   $ cmp -s lone-fw/flash.bin hopped/flash.bin || echo "the card is not what the update meant"
   the card is not what the update meant
 
-Readers beside an update: info, boardid, vpd and rukdiag's device report run
-in a loop for the whole update. Each output is either the one the card gives
-when alone or the busy text, never a wrong value; the update leaves exactly
-the card a lone update leaves.
+Readers beside an update, exactly: the update is caught half way (its eighth
+flash mapping waits until released, with the card's lock held), and info,
+boardid, vpd and rukdiag's device report each wait the five seconds and give
+up as busy. Released, the update ends as a lone one does.
+
+  $ readers="info boardid vpd"
+  $ ruksim create caught > /dev/null
+  $ ruksim hold caught MMAP_FLASH --after 7
+  $ (on caught rukctl "$card_node" update fw=fw.img > caught.out 2>&1; echo "status $?" >> caught.out) &
+  $ ruksim hold caught wait
+  $ pids=
+  $ for c in $readers; do
+  >   (on caught rukctl "$card_node" $c > "caught.$c" 2>&1; echo "[$?]" >> "caught.$c") & pids="$pids $!"
+  > done
+  $ (on caught rukdiag "$card_node" I > caught.I 2>&1; echo "[$?]" >> caught.I) & pids="$pids $!"
+  $ wait $pids
+  $ cat caught.info caught.boardid caught.vpd caught.I
+  Device is busy. Please try later
+  [255]
+  Device is busy. Please try later
+  [255]
+  Device is busy. Please try later
+  [255]
+  Device is busy. Please try later
+  [255]
+  $ ruksim hold caught release
+  $ wait
+  $ cat caught.out
+  Firmware update successful!
+  status 0
+  $ cmp lone-fw/flash.bin caught/flash.bin && echo "same card"
+  same card
+
+Readers beside an update, in a loop: info, boardid, vpd and rukdiag's device
+report run one after another from before the update starts until after it
+ends; the timing model makes every byte program take a millisecond, so the
+update lasts seconds. Each output is either the one the card gives when alone
+or the busy text, never a wrong value; the update leaves exactly the card a
+lone update leaves.
 
   $ cat > readers.sh <<'EOF'
   > # readers.sh CARD: runs the readers until CARD/stop exists; counts outputs
-  > # that are neither what the card says alone nor the busy text.
+  > # that are neither what the card says alone nor the busy text. CARD/started
+  > # appears when the first round begins.
   > card=$1 runs=0 wrong=0
   > read_all() {
   >   for c in "rukctl $card_node info" "rukctl $card_node boardid" \
@@ -59,6 +98,7 @@ the card a lone update leaves.
   > }
   > alone=$(read_all)
   > busy="Device is busy. Please try later"
+  > touch "$card/started"
   > while [ ! -e "$card/stop" ]; do
   >   for c in "rukctl $card_node info" "rukctl $card_node boardid" \
   >            "rukctl $card_node vpd" "rukdiag $card_node I"; do
@@ -73,13 +113,14 @@ the card a lone update leaves.
   > EOF
   $ beside() {
   >   ruksim create "$1" > /dev/null
+  >   ruksim flash "$1" timing program_us=1000
   >   sh readers.sh "$1" & pid=$!
-  >   sleep 1
+  >   until [ -e "$1/started" ]; do sleep 0.05; done
   >   on "$1" rukctl "$card_node" update "$2"
   >   echo "status $?"
   >   touch "$1/stop"; wait $pid
   >   read runs wrong < "$1/readers"
-  >   [ "$runs" -gt 4 ] && echo "wrong outputs: $wrong"
+  >   [ "$runs" -ge 4 ] && echo "wrong outputs: $wrong"
   > }
   $ beside read-fw fw=fw.img
   Firmware update successful!
@@ -93,40 +134,49 @@ the card a lone update leaves.
   $ cmp lone-pkg/flash.bin read-pkg/flash.bin && echo "same card"
   same card
 
-Two updates started together: one runs, the other waits the five seconds and
-gives up as busy without touching the card. The firmware here takes well over
-five seconds to program.
+Two updates at once: the first is caught half way, holding the card; the
+second waits the five seconds and gives up as busy without touching the card;
+the first, released, ends as a lone one.
 
-  $ head -c 120000 /dev/urandom > big.bin
-  $ rukpkg image big.img --type firmware --ver "RUK-FW 2.6.0" big.bin
-  $ ruksim create lone-big > /dev/null
-  $ on lone-big rukctl "$card_node" update fw=big.img
-  Firmware update successful!
   $ ruksim create twice > /dev/null
-  $ (on twice rukctl "$card_node" update fw=big.img > one.out 2>&1; echo "status $?" >> one.out) &
-  $ (on twice rukctl "$card_node" update fw=big.img > two.out 2>&1; echo "status $?" >> two.out) &
-  $ wait
-  $ cat one.out two.out | sort
+  $ ruksim hold twice MMAP_FLASH --after 7
+  $ (on twice rukctl "$card_node" update fw=fw.img > one.out 2>&1; echo "status $?" >> one.out) &
+  $ ruksim hold twice wait
+  $ cp twice/flash.bin twice.mid
+  $ on twice rukctl "$card_node" update fw=fw.img
   Device is busy. Please try later
+  [255]
+  $ cmp twice.mid twice/flash.bin && echo "the second changed nothing"
+  the second changed nothing
+  $ ruksim hold twice release
+  $ wait
+  $ cat one.out
   Firmware update successful!
   status 0
-  status 255
-  $ cmp lone-big/flash.bin twice/flash.bin && echo "same card"
+  $ cmp lone-fw/flash.bin twice/flash.bin && echo "same card"
   same card
 
 A holder killed outright (SIGKILL) in the middle of an update leaves no lock
 behind: the next update runs at once and repairs the card as after a power
-cut.
+cut. The update is caught at its eighth flash mapping, the firmware slot
+written and the record not yet, and killed there.
 
   $ ruksim create killed > /dev/null
-  $ ruksim run --card "$card_node=$PWD/killed" -- rukctl "$card_node" update fw=big.img > /dev/null 2>&1 &
+  $ cp killed/flash.bin killed.before
+  $ ruksim hold killed MMAP_FLASH --after 7
+  $ ruksim run --card "$card_node=$PWD/killed" -- rukctl "$card_node" update fw=fw.img > /dev/null 2>&1 &
   $ pid=$!
-  $ until [ "$(ruksim flash killed stats | sed -n 's/^byte programs *//p')" -gt 0 ]; do sleep 0.1; done
-  $ sleep 1; kill -KILL $pid; wait $pid 2>/dev/null
+  $ ruksim hold killed wait
+  $ kill -KILL $pid; wait $pid 2>/dev/null
   [137]
-  $ on killed rukctl "$card_node" update fw=big.img
+  $ ruksim hold killed release
+  $ cmp -s killed.before killed/flash.bin || echo "the card is half written"
+  the card is half written
+  $ cmp -s lone-fw/flash.bin killed/flash.bin || echo "and not yet what the update meant"
+  and not yet what the update meant
+  $ on killed rukctl "$card_node" update fw=fw.img
   Firmware update successful!
-  $ cmp lone-big/flash.bin killed/flash.bin && echo "same card"
+  $ cmp lone-fw/flash.bin killed/flash.bin && echo "same card"
   same card
 
 While another program holds the card (here flock(1) on the node), every
@@ -136,8 +186,8 @@ at once.
 
   $ ruksim create held > /dev/null
   $ cp held/flash.bin held/nvsram.bin held/eeprom.bin .
-  $ on held flock "$card_node" sleep 20 &
-  $ sleep 1
+  $ on held flock "$card_node" sh -c 'echo $$ > holder.pid; exec sleep infinity' &
+  $ until [ -s holder.pid ]; do sleep 0.05; done
   $ wc -l < held/requests.log > log.mark
   $ on held rukctl "$card_node" ping
   Firmware responded with Hello!
@@ -149,9 +199,9 @@ at once.
   done
   $ on held ruknvrst "$card_node" dumpall > /dev/null && echo done
   done
-  $ n=0; while read -r cmd; do
+  $ n=0 pids=; while read -r cmd; do
   >   n=$((n + 1))
-  >   (out=$(on held $cmd 2>&1 < /dev/null); echo "$cmd: $out [$?]" > "busy.$n") &
+  >   (out=$(on held $cmd 2>&1 < /dev/null); echo "$cmd: $out [$?]" > "busy.$n") & pids="$pids $!"
   > done <<'CMDS'
   > rukctl /dev/tvruk0 info
   > rukctl /dev/tvruk0 boardid
@@ -172,7 +222,7 @@ at once.
   > rukdiag /dev/tvruk0 u ssd.bin
   > ruknvrst /dev/tvruk0 vmin
   > CMDS
-  $ wait
+  $ wait $pids
   $ for i in $(seq 1 18); do cat busy.$i; done
   rukctl /dev/tvruk0 info: Device is busy. Please try later [255]
   rukctl /dev/tvruk0 boardid: Device is busy. Please try later [255]
@@ -206,6 +256,7 @@ driver version query, sent before it needs the window.
   MMAP_NVSRAM
   PING
   REG_RW
+  $ kill "$(cat holder.pid)"; wait
 
 Two `events clear` at once show every event exactly once between them.
 

@@ -312,3 +312,81 @@ TEST_F(ChipTest, PowerCutLeavesTheChipInReadModeAndTheWindowInStep)
 	ASSERT_TRUE(feed(program_cycles(sector + 0x9000, 0x00)));
 	EXPECT_TRUE(chip_busy(chip_)) << "the next sequence starts from read mode";
 }
+
+namespace {
+
+// The timing model's clock, moved by the test.
+u64_t fake_now = 0;
+u64_t fake_clock()
+{
+	return fake_now;
+}
+
+}  // namespace
+
+// With a timing model an operation completes only when both its status
+// reads are done and its time has passed: many reads in a short time leave
+// it busy, one read after the time ends it. The modeled time adds up.
+TEST_F(ChipTest, TimingModelKeepsOperationsBusyForTheirTime)
+{
+	struct timing_case {
+		const char *name;
+		std::vector<cycle> cycles;
+		u32_t program_us, erase_ms;
+		u64_t takes_ns;
+		u32_t addr;
+		u8_t want;
+	};
+	const timing_case cases[] = {
+		{"program", program_cycles(0x10, 0x00), 9, 700, 9000, 0x10, 0x00},
+		{"erase", erase_cycles(sector), 9, 700, 700000000, sector, 0xFF},
+		{"program, erase time only", program_cycles(0x10, 0x00), 0, 700, 0, 0x10, 0x00},
+	};
+	for (const timing_case &c : cases) {
+		SetUp();
+		rec_ = sim_flash{};
+		rec_.program_us = c.program_us;
+		rec_.erase_ms = c.erase_ms;
+		chip_.now_ns = fake_clock;
+		fake_now = 5000000000;
+		ASSERT_TRUE(feed(c.cycles)) << c.name;
+		if (c.takes_ns != 0) {
+			fake_now += c.takes_ns - 1;
+			reads(c.addr, 50);
+			EXPECT_TRUE(chip_busy(chip_)) << c.name << ": its time has not passed";
+			EXPECT_NE(array_[c.addr], c.want) << c.name;
+			fake_now += 1;
+		}
+		reads(c.addr, 4);
+		EXPECT_FALSE(chip_busy(chip_)) << c.name;
+		EXPECT_EQ(array_[c.addr], c.want) << c.name;
+		EXPECT_EQ(rec_.busy_us, c.takes_ns / 1000) << c.name;
+	}
+}
+
+TEST_F(ChipTest, TimingModelDelaysDq5OfATimedOutOperation)
+{
+	rec_.program_us = 100;
+	rec_.program_timeout_in = 1;
+	chip_.now_ns = fake_clock;
+	fake_now = 1000;
+	ASSERT_TRUE(feed(program_cycles(0x10, 0x00)));
+	for (u8_t s : reads(0x10, 5))
+		EXPECT_EQ(s & chip_dq5, 0) << "the time limit has not passed";
+	fake_now += 100000;
+	EXPECT_EQ(reads(0x10, 1)[0] & chip_dq5, chip_dq5);
+	ASSERT_TRUE(feed({{0x0, 0xF0}}));
+	EXPECT_EQ(array_[0x10], 0x5A);
+}
+
+// A host that lets go of the chip does not wait out the modeled time.
+TEST_F(ChipTest, SettleDoesNotWaitForTheModeledTime)
+{
+	rec_.erase_ms = 700;
+	chip_.now_ns = fake_clock;
+	fake_now = 1000;
+	ASSERT_TRUE(feed(erase_cycles(0)));
+	chip_settle(chip_);
+	EXPECT_FALSE(chip_busy(chip_));
+	EXPECT_EQ(array_[0], 0xFF);
+}

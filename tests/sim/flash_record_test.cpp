@@ -38,10 +38,17 @@ TEST(FlashRecordTest, MergeAddsCountersAndTakesCountDowns)
 	sim_flash stored = base;
 	stored.cycles = 12;    // another process counted 2 meanwhile
 	stored.busy_extra = 3; // and someone changed the setting
+	base.busy_us = 1000;
+	mine.busy_us = 1900;
+	stored.busy_us = 1500;
+	stored.erase_ms = 700;  // the timing is a setting too
+	mine.erase_ms = 5;
 	flash_record_merge(stored, base, mine);
 	EXPECT_EQ(stored.cycles, 32u);
 	EXPECT_EQ(stored.power_cut_in, 30u);
 	EXPECT_EQ(stored.busy_extra, 3u);
+	EXPECT_EQ(stored.busy_us, 2400u);
+	EXPECT_EQ(stored.erase_ms, 700u);
 }
 
 TEST(FlashRecordTest, MergeKeepsACountDownArmedMeanwhile)
@@ -93,6 +100,49 @@ TEST(FlashRecordTest, StatsShowCountersAndArmedFaults)
 		  std::string::npos)
 		<< text;
 	EXPECT_NE(text.find("fault protect          0x400000-0x40ffff          taken 2\n"),
+		  std::string::npos)
+		<< text;
+}
+
+// Timing words: a profile or keys, the later over the earlier, all or
+// nothing; the same from the variable's text; the stats line.
+TEST(FlashRecordTest, TimingWordsAndText)
+{
+	struct timing_case {
+		const char *text;
+		bool ok;
+		u32_t program_us, erase_ms;
+		const char *shown;
+	};
+	const timing_case cases[] = {
+		{"typical", true, 9, 700, "program 9 us, erase 700 ms (typical)"},
+		{"off", true, 0, 0, "off"},
+		{"program_us=750", true, 750, 3, "program 750 us, erase 3 ms"},
+		{"typical,erase_ms=5", true, 9, 5, "program 9 us, erase 5 ms"},
+		{" program_us=9  erase_ms=700 ", true, 9, 700, "program 9 us, erase 700 ms (typical)"},
+		{"erase_ms=60001", false, 1, 3, nullptr},
+		{"program_us=-1", false, 1, 3, nullptr},
+		{"program_us=", false, 1, 3, nullptr},
+		{"program_us=9 fast", false, 1, 3, nullptr},
+		{"", false, 1, 3, nullptr},
+	};
+	for (const timing_case &c : cases) {
+		sim_flash r{};
+		r.program_us = 1;
+		r.erase_ms = 3;
+		std::string err;
+		EXPECT_EQ(flash_timing_parse(r, c.text, err), c.ok) << c.text;
+		EXPECT_EQ(err.empty(), c.ok) << c.text << ": " << err;
+		EXPECT_EQ(r.program_us, c.program_us) << c.text;
+		EXPECT_EQ(r.erase_ms, c.erase_ms) << c.text;
+		if (c.shown) {
+			EXPECT_EQ(flash_timing_text(r), c.shown) << c.text;
+		}
+	}
+	sim_flash r{};
+	r.busy_us = 2700009;
+	std::string text = flash_stats_text(r);
+	EXPECT_NE(text.find("timing             off\nmodeled busy time  2.700009 s\n"),
 		  std::string::npos)
 		<< text;
 }
