@@ -88,24 +88,29 @@ int cmd_fail(cli_args args)
 
 namespace {
 
-bool known_request(const std::string &name)
-{
-	return find_request_name(name) || find_window_name(name);
-}
-
 int hold_arm(const std::string &dir, cli_args a)
 {
 	fault_rule rule;
 	rule.request = a[0];
 	rule.hold = true;
 	rule.times = 1;
-	if (!known_request(rule.request))
+	const request_row *row = find_request_name(rule.request);
+	if (!row && !find_window_name(rule.request))
 		return cli_fail("hold: unknown request '" + rule.request + "' (see ruksim help)");
-	if (a.size() == 3 && std::strcmp(a[1], "--after") == 0) {
-		if (!parse_count(a[2], rule.after))
-			return cli_fail("hold: --after needs a count");
-	} else if (a.size() != 1) {
-		return cli_fail("hold: usage: ruksim hold DIR REQUEST [--after M]");
+	for (size_t i = 1; i < a.size(); i += 2) {
+		const char *value = i + 1 < a.size() ? a[i + 1] : nullptr;
+		if (std::strcmp(a[i], "--after") == 0) {
+			if (!parse_count(value, rule.after))
+				return cli_fail("hold: --after needs a count");
+		} else if (std::strcmp(a[i], "--arg") == 0) {
+			if (!row || (row->arg != arg_form::dec && row->arg != arg_form::hex))
+				return cli_fail("hold: " + rule.request + " takes no integer argument");
+			if (!value || !parse_u64(value, rule.arg))
+				return cli_fail("hold: --arg needs a number");
+			rule.has_arg = true;
+		} else {
+			return cli_fail(std::string("hold: unknown option '") + a[i] + "'");
+		}
 	}
 	cli_card held(dir, true, false);
 	if (held.failed())
@@ -173,7 +178,8 @@ int hold_wait(const std::string &dir, cli_args a)
 int cmd_hold(cli_args args)
 {
 	if (args.size() < 2)
-		return cli_fail("hold: usage: ruksim hold DIR REQUEST [--after M] | wait [SECONDS] | release");
+		return cli_fail("hold: usage: ruksim hold DIR REQUEST [--arg N] [--after M] | wait [SECONDS] | "
+				"release");
 	std::string dir = args[0];
 	if (!cli_is_card(dir))
 		return cli_bad_input;

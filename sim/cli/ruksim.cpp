@@ -35,9 +35,10 @@ constexpr command_row commands[] = {
 	 "change fields (numbers decimal or 0x-hex, text with \\xHH); all or nothing"},
 	{"fail", cmd_fail, "fail DIR REQUEST ERRNO [--after M] [--times N] | fail DIR --clear",
 	 "make REQUEST fail with ERRNO after M successes, N times or always"},
-	{"hold", cmd_hold, "hold DIR REQUEST [--after M] | hold DIR wait [SECONDS] | hold DIR release",
-	 "catch the (M+1)-th REQUEST from now: it waits, holding what its program holds, until "
-	 "released; wait until one is caught (status 3 if none within SECONDS, default 60)"},
+	{"hold", cmd_hold,
+	 "hold DIR REQUEST [--arg N] [--after M] | hold DIR wait [SECONDS] | hold DIR release",
+	 "catch the (M+1)-th REQUEST from now (with argument N): it waits, its program holding\n"
+	 "      what it holds, until released; wait for that (status 3: not within SECONDS, 60)"},
 	{"faults", cmd_faults, "faults DIR", "list the fault rules with their counters"},
 	{"log", cmd_log, "log DIR [--clear]", "print (or empty) the card's request log"},
 	{"flash", cmd_flash, "flash DIR read|write|erase|stats|fault|timing ...",

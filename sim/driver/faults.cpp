@@ -6,6 +6,7 @@
 #include "driver/faults.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -46,6 +47,14 @@ bool faults_load(const std::string &dir, fault_rules &rules, std::string &err)
 		rule.seen = r.value("seen", 0u);
 		rule.fired = r.value("fired", 0u);
 		rule.holding = r.value("holding", 0u);
+		if (r.contains("arg")) {
+			if (!r["arg"].is_number_unsigned()) {
+				err = path + ": bad argument in rule for " + rule.request;
+				return false;
+			}
+			rule.has_arg = true;
+			rule.arg = r["arg"].get<u64_t>();
+		}
 		if (rule.hold)
 			rule.times = 1;  // a hold catches one request
 		else
@@ -83,20 +92,24 @@ bool faults_save(const std::string &dir, const fault_rules &rules, std::string &
 	}
 	json doc = json::array();
 	for (const fault_rule &r : rules) {
+		json rule;
 		if (r.hold)
-			doc.push_back({{"request", r.request},
-				       {"hold", true},
-				       {"after", r.after},
-				       {"seen", r.seen},
-				       {"fired", r.fired},
-				       {"holding", r.holding}});
+			rule = {{"request", r.request},
+				{"hold", true},
+				{"after", r.after},
+				{"seen", r.seen},
+				{"fired", r.fired},
+				{"holding", r.holding}};
 		else
-			doc.push_back({{"request", r.request},
-				       {"errno", errno_name(r.err)},
-				       {"after", r.after},
-				       {"times", r.times},
-				       {"seen", r.seen},
-				       {"fired", r.fired}});
+			rule = {{"request", r.request},
+				{"errno", errno_name(r.err)},
+				{"after", r.after},
+				{"times", r.times},
+				{"seen", r.seen},
+				{"fired", r.fired}};
+		if (r.has_arg)
+			rule["arg"] = r.arg;
+		doc.push_back(std::move(rule));
 	}
 	if (!replace_file(path, doc.dump(2) + "\n")) {
 		err = path + ": " + std::strerror(errno);
@@ -106,11 +119,12 @@ bool faults_save(const std::string &dir, const fault_rules &rules, std::string &
 	return true;
 }
 
-fault_hit faults_apply(fault_rules &rules, const std::string &request, u32_t pid)
+fault_hit faults_apply(fault_rules &rules, const std::string &request, u32_t pid,
+		       const u64_t *arg)
 {
 	fault_hit hit;
 	for (fault_rule &r : rules) {
-		if (r.request != request)
+		if (r.request != request || (r.has_arg && (!arg || *arg != r.arg)))
 			continue;
 		r.seen++;
 		bool due = r.seen > r.after && (r.times == 0 || r.fired < r.times);
@@ -151,15 +165,21 @@ std::string faults_describe(const fault_rules &rules)
 {
 	std::string out;
 	for (const fault_rule &r : rules) {
+		std::string name = r.request;
+		if (r.has_arg) {
+			char buf[32];
+			std::snprintf(buf, sizeof buf, " arg=0x%llx", static_cast<unsigned long long>(r.arg));
+			name += buf;
+		}
 		if (r.hold) {
-			out += r.request + " hold after=" + std::to_string(r.after) +
+			out += name + " hold after=" + std::to_string(r.after) +
 			       " seen=" + std::to_string(r.seen) +
 			       (r.holding ? " holding pid " + std::to_string(r.holding)
 					  : std::string(" armed")) +
 			       "\n";
 			continue;
 		}
-		out += r.request + " " + errno_name(r.err) + " after=" + std::to_string(r.after) +
+		out += name + " " + errno_name(r.err) + " after=" + std::to_string(r.after) +
 		       " times=" + (r.times ? std::to_string(r.times) : std::string("always")) +
 		       " seen=" + std::to_string(r.seen) + " fired=" + std::to_string(r.fired) +
 		       "\n";

@@ -29,6 +29,8 @@ struct fault_rule {
 	u32_t fired = 0;  // of which it failed (or caught)
 	bool hold = false;  // catches one request until released, fails nothing
 	u32_t holding = 0;  // a hold: the process whose request waits now
+	bool has_arg = false;  // only requests whose integer argument is `arg`
+	u64_t arg = 0;
 };
 
 using fault_rules = std::vector<fault_rule>;
@@ -48,8 +50,11 @@ struct fault_hit {
 
 // Counts a request of this name from process PID against every rule for
 // it: the errno of the first failing rule that fires, and whether a hold
-// rule fired (it then holds PID).
-fault_hit faults_apply(fault_rules &rules, const std::string &request, u32_t pid);
+// rule fired (it then holds PID). ARG is the request's integer argument,
+// null for a request that has none; a rule for one argument counts only
+// requests with that argument.
+fault_hit faults_apply(fault_rules &rules, const std::string &request, u32_t pid,
+		       const u64_t *arg = nullptr);
 // True while a hold rule holds a request of process PID.
 bool faults_holding(const fault_rules &rules, u32_t pid);
 // True when a hold rule holds some request.

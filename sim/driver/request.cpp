@@ -36,7 +36,7 @@ struct rules_copy {
 // Counts the request against the fault rules: the errno of a firing rule
 // (0 to go on, -1 when the rules cannot be read or written), and whether a
 // hold caught it. The caller holds the card lock.
-fault_hit check_faults(const std::string &dir, const char *name)
+fault_hit check_faults(const std::string &dir, const char *name, const u64_t *arg = nullptr)
 {
 	std::string err;
 	const card_lock *lock = card_lock_held(dir);
@@ -52,7 +52,7 @@ fault_hit check_faults(const std::string &dir, const char *name)
 	}
 	if (c.rules.empty())
 		return {};
-	fault_hit hit = faults_apply(c.rules, name, static_cast<u32_t>(process_id()));
+	fault_hit hit = faults_apply(c.rules, name, static_cast<u32_t>(process_id()), arg);
 	if (!faults_save(dir, c.rules, err)) {
 		c.epoch = 0;
 		return {-1, false};
@@ -63,9 +63,19 @@ fault_hit check_faults(const std::string &dir, const char *name)
 
 // The rules' verdict for a request: counted now, or the one it had when a
 // hold caught it (RELEASED), which is not counted again.
-fault_hit verdict(const std::string &dir, const char *name, const std::optional<int> &released)
+fault_hit verdict(const std::string &dir, const char *name, const std::optional<int> &released,
+		  const u64_t *arg = nullptr)
 {
-	return released ? fault_hit{*released, false} : check_faults(dir, name);
+	return released ? fault_hit{*released, false} : check_faults(dir, name, arg);
+}
+
+// The integer argument of a request that takes one, for rules that match it.
+const u64_t *integer_arg(const request_row &row, const request_call &call, u64_t &store)
+{
+	if (row.arg != arg_form::dec && row.arg != arg_form::hex)
+		return nullptr;
+	store = call.arg;
+	return &store;
 }
 
 // Waits, without the card lock, until no hold rule holds this process's
@@ -139,8 +149,10 @@ bool request_attempt(request_call &call, std::optional<int> &released, int &rc)
 		rc = -ENOTTY;
 		return true;
 	}
+	u64_t arg_value = 0;
+	const u64_t *arg = integer_arg(*row, call, arg_value);
 	if (dma_request(row->code)) {
-		fault_hit hit = verdict(call.dir, row->name, released);
+		fault_hit hit = verdict(call.dir, row->name, released, arg);
 		if (hit.held) {
 			released = hit.err;
 			return false;
@@ -155,7 +167,7 @@ bool request_attempt(request_call &call, std::optional<int> &released, int &rc)
 	fault_hit hit;
 	if (!card_load_cached(call.dir, card, err)) {
 		rc = -EIO;
-	} else if (hit = verdict(call.dir, row->name, released); hit.held) {
+	} else if (hit = verdict(call.dir, row->name, released, arg); hit.held) {
 		released = hit.err;
 		return false;
 	} else if (int fired = hit.err) {

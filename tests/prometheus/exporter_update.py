@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """The exporter scraped in a loop while a package update and a reset run.
 
-The emulated flash chip is slowed down so that the update holds the card's
-lock for about twice the lock's bound. The same update and reset run first
-on an identical card with no exporter (the reference), then on the live card
-while /metrics of `ruk_exporter --listen` is fetched back to back:
+The same update and reset run first on an identical card with no exporter
+(the reference), then on the live card while /metrics of `ruk_exporter
+--listen` is fetched back to back. The live update is caught half way (a
+hold on its selection of the firmware slot, with the card's lock held) until a scrape
+that began after it was caught has answered, so a scrape during the update
+is made exactly, whatever the speed of the host:
 
 - the update's and the reset's output and status equal the reference's, and
   the card's files (records, flash, EEPROM, SSD firmware, NVSRAM, registers)
   end byte-identical to the reference's;
-- every scrape answers within the lock's bound plus a margin, and at least
-  one falls inside the update and finds the card busy;
+- every scrape answers within the lock's bound plus a margin; the scrape
+  made during the caught update finds the card busy;
 - no scrape shows a wrong value: the card is up; busy means no board
   revision and a scrape that waited the bound, not busy means the board
   revision as read before; the versions and uptime (one record) are all the
@@ -33,10 +35,11 @@ import e2e  # noqa: E402
 from e2e import check  # noqa: E402
 
 NODE = "/dev/tvruk0"
-# Extra status reads per flash program and erase: about 10 s of update here.
-BUSY_READS = 100
+# What catches the update half way, the card's lock held: its selection of
+# the firmware slot, which no scrape makes.
+HOLD = ["SET_FLASH_WINDOW", "--arg", "0x2a0000"]
 LOCK_BOUND = 5.0   # RUK_LOCK_WAIT_MS
-MARGIN = 2.0       # a scrape's own work, on a loaded machine
+MARGIN = 4.0       # a scrape's own work, on a loaded machine; less than a second bound
 CLOCK_SLACK = 2.0  # seconds between the exporter's clock reading and ours
 
 # Series that move with the update and reset, or with the clock, or belong
@@ -90,6 +93,10 @@ class Scraper(threading.Thread):
 
     def count_after(self, t):
         return sum(1 for s in list(self.scrapes) if s[0] > t)
+
+    def first_after(self, t):
+        """The first scrape that began after t, once it has answered, or None."""
+        return next((s for s in list(self.scrapes) if s[0] > t), None)
 
     def stop(self):
         self.done.set()
@@ -181,29 +188,49 @@ def check_scrapes(scrapes, before, after, reset_start, reset_end):
     return busy_seen, news
 
 
+class Updater(threading.Thread):
+    """update_and_reset on a card, beside the test."""
+
+    def __init__(self, work, card):
+        super().__init__(daemon=True)
+        self.work, self.card = work, card
+        self.result = None
+
+    def run(self):
+        self.result = update_and_reset(self.work, self.card)
+
+
 def test(work):
     make_package(work)
     for card in ("ref", "live"):
         e2e.ruksim(work, "create", card)
-        e2e.ruksim(work, "flash", card, "fault", "busy", str(BUSY_READS))
     check(e2e.folder_digests(os.path.join(work, "ref")) == e2e.folder_digests(os.path.join(work, "live")),
           "the two new cards differ")
 
     before = once(work, "live")
     want, times = update_and_reset(work, "ref")
     seconds = times[0][1] - times[0][0]
-    check(seconds > LOCK_BOUND + 1, "the update took %.1f s, not past the lock's bound: raise BUSY_READS"
-          % seconds)
     after = once(work, "ref")
 
+    e2e.ruksim(work, "hold", "live", *HOLD)
     with e2e.Procs(work) as procs:
         scraper = Scraper(e2e.start_exporter(procs, {NODE: "live"}))
         scraper.start()
+        updater = Updater(work, "live")
         try:
-            e2e.wait_until("two scrapes", lambda: len(scraper.scrapes) >= 2, 10)
-            got, times = update_and_reset(work, "live")
-            e2e.wait_until("two scrapes after the reset", lambda: scraper.count_after(times[1][1]) >= 2, 20)
+            e2e.wait_until("two scrapes", lambda: len(scraper.scrapes) >= 2, 60)
+            updater.start()
+            e2e.ruksim(work, "hold", "live", "wait", "120")
+            caught = time.monotonic()
+            e2e.wait_until("a scrape begun during the caught update", lambda: scraper.first_after(caught), 60)
+            during = scraper.first_after(caught)
+            e2e.ruksim(work, "hold", "live", "release")
+            updater.join(240)
+            check(updater.result, "the update and reset did not end")
+            got, times = updater.result
+            e2e.wait_until("two scrapes after the reset", lambda: scraper.count_after(times[1][1]) >= 2, 60)
         finally:
+            e2e.ruksim(work, "hold", "live", "release")
             scraper.stop()
         check(not scraper.is_alive(), "the scrapes do not end")
 
@@ -214,8 +241,9 @@ def test(work):
     check(ref == live, "card files that differ from the reference: %s"
           % sorted(k for k in ref.keys() | live.keys() if ref.get(k) != live.get(k)))
 
+    check(e2e.one(e2e.parse_metrics(during[5]), "ruk_card_busy", node=NODE) == 1,
+          "the scrape during the caught update did not find the card busy")
     busy, news = check_scrapes(scraper.scrapes, before, after, times[1][0], times[1][1])
-    check(busy > 0, "no scrape found the card busy during a %.1f s update" % (times[0][1] - times[0][0]))
     print("%d scrapes (longest %.1f s): %d busy, %d with the new versions; update %.1f s alone, "
           "%.1f s beside the exporter" % (len(scraper.scrapes), max(s[1] - s[0] for s in scraper.scrapes),
                                           busy, news, seconds, times[0][1] - times[0][0]))
