@@ -4,9 +4,9 @@
 The same update and reset run first on an identical card with no exporter
 (the reference), then on the live card while /metrics of `ruk_exporter
 --listen` is fetched back to back. The live update is caught half way (a
-hold on its selection of the firmware slot, with the card's lock held) until a scrape
-that began after it was caught has answered, so a scrape during the update
-is made exactly, whatever the speed of the host:
+hold on its selection of the firmware slot, with the card's lock held)
+until a scrape that began after it was caught has answered, so a scrape
+during the update is made exactly, whatever the speed of the host:
 
 - the update's and the reset's output and status equal the reference's, and
   the card's files (records, flash, EEPROM, SSD firmware, NVSRAM, registers)
