@@ -147,7 +147,8 @@ constexpr flash_fault_kind kinds[] = {
 constexpr flash_timing_profile profiles[] = {
 	{"off", 0, 0, "operations take only their status reads (the default)"},
 	{"typical", 9, 700,
-	 "a real chip's typical times: byte program 9 us, sector erase 700 ms"},
+	 "typical times of a 3 V byte-wide NOR chip with this command set and 64 KiB sectors, "
+	 "from such chips' data sheets (at most 300 us and 15 s)"},
 };
 
 // Caps that keep a mistyped number from hanging a card: a second a byte,

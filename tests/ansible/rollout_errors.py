@@ -65,7 +65,7 @@ class Holder:
         self.procs, self.cards = procs, cards
 
     def __enter__(self):
-        self.p, _ = self.procs.start(e2e.on_cards(self.procs.work, self.cards, "flock", NODE, "sleep", "300"),
+        self.p, _ = self.procs.start(e2e.on_cards(self.procs.work, self.cards, "flock", NODE, "sleep", "infinity"),
                                      "holder")
 
         def held():

@@ -227,6 +227,69 @@ are refused.
   ruksim: fail: --after needs a count
   [2]
 
+A hold catches one request of whichever program sends it: the request waits,
+before the card sees it, until the hold is released, then goes on as if never
+stopped. `hold DIR wait` returns once a request is caught; `faults` names the
+process that waits. With --arg a hold catches only a request with that integer
+argument; --after lets that many such requests pass first.
+
+  $ ruksim fail card --clear
+  $ ruksim log card --clear
+  $ ruksim hold card SET_FLASH_WINDOW --arg 0x310000 --after 1
+  $ ruksim faults card
+  SET_FLASH_WINDOW arg=0x310000 hold after=1 seen=0 armed
+  $ probe() { ruksim run --card card -- ruksim_probe /dev/tvruk0 "$@"; }
+  $ probe SET_FLASH_WINDOW 0x300000; probe SET_FLASH_WINDOW 0x310000
+  SET_FLASH_WINDOW 0x300000 = 0
+  SET_FLASH_WINDOW 0x310000 = 0
+  $ (probe SET_FLASH_WINDOW 0x310000 > caught.out; echo "status $?" >> caught.out) &
+  $ ruksim hold card wait
+  $ ruksim faults card | sed 's/pid [0-9]*$/pid P/'
+  SET_FLASH_WINDOW arg=0x310000 hold after=1 seen=2 holding pid P
+  $ probe PING
+  PING 0 = 0
+  $ cat caught.out
+  $ ruksim hold card release
+  $ wait; cat caught.out
+  SET_FLASH_WINDOW 0x310000 = 0
+  status 0
+  $ ruksim faults card
+
+The log shows the caught request where it took effect, after the PING sent
+while it waited.
+
+  $ ruksim log card | cut -d' ' -f1,2
+  SET_FLASH_WINDOW 0x300000
+  SET_FLASH_WINDOW 0x310000
+  PING 0
+  SET_FLASH_WINDOW 0x310000
+
+A wait with nothing caught gives up after its seconds with status 3; bad holds
+are refused.
+
+  $ ruksim hold card wait 1
+  ruksim: hold: no request caught within 1 s
+  [3]
+  $ ruksim hold card NOSUCH
+  ruksim: hold: unknown request 'NOSUCH' (see ruksim help)
+  [2]
+  $ ruksim hold card GET_INFO --arg 3
+  ruksim: hold: GET_INFO takes no integer argument
+  [2]
+  $ ruksim hold card PING --after x
+  ruksim: hold: --after needs a count
+  [2]
+  $ ruksim hold card PING --soon
+  ruksim: hold: unknown option '--soon'
+  [2]
+  $ ruksim hold card wait 0
+  ruksim: hold: usage: ruksim hold DIR wait [SECONDS]
+  [2]
+  $ ruksim hold card release now
+  ruksim: hold: release takes no arguments
+  [2]
+  $ ruksim faults card
+
 run needs a program after --, and says so when it cannot start one.
 
   $ ruksim run --card card

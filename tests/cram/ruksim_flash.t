@@ -5,18 +5,24 @@ flash_probe calls the library's flash operations.
 
   $ . "$TESTDIR/setup.sh"
   $ ruksim create card
+
+The counts below are the chip's protocol, which takes no time: the card's
+timing model is off, whatever timing new cards get in this run.
+
+  $ ruksim flash card timing off
   $ probe() { ruksim run --card card -- flash_probe /dev/tvruk0 "$@"; }
   $ hex() { od -An -tx1 | sed 's/^ //'; }
 
 help lists the flash subcommands and fault kinds.
 
-  $ ruksim help | grep -A5 '^  ruksim flash DIR SUBCOMMAND'
+  $ ruksim help | grep -A6 '^  ruksim flash DIR SUBCOMMAND'
     ruksim flash DIR SUBCOMMAND ...
       read OFFSET LENGTH FILE              copy flash bytes to FILE (- for stdout)
       write OFFSET FILE                    store FILE's bytes (- for stdin) as they are
       erase OFFSET LENGTH                  set whole sectors to 0xFF
       stats                                the chip's counters and armed faults
       fault KIND [ARGS] | fault --clear    arm a chip fault (kinds below), or disarm all
+      timing PROFILE | program_us=N erase_ms=N how long a program and an erase take (below)
   $ ruksim help | grep -E '^  (program-timeout|erase-timeout|protect|busy|power-cut) '
     program-timeout N
     erase-timeout N
@@ -48,6 +54,8 @@ erased, and nothing of it is counted as bus cycles.
   fault protect          off                        taken 0
   fault busy             off                        taken 0
   fault power-cut        off                        taken 0
+  timing             off
+  modeled busy time  0.000000 s
 
 The library programs through the window: it erases the sector (6 cycles, then
 4 status reads), then each byte takes 4 cycles and 1 status read. The rest of
@@ -124,6 +132,55 @@ A slower chip stays busy for more status reads; the library keeps polling.
   fault busy             +3 reads                   taken 10
   $ ruksim flash card fault busy 0
 
+The timing model keeps each program and erase busy until its time has passed
+on the wall clock, however fast the host: with a sector erase of 1.5 s and a
+byte program of 100 us, the nine bytes take at least 1.5009 s. The stats show
+the setting and the time modeled, what a chip of those times takes.
+
+  $ ruksim flash card timing erase_ms=1500 program_us=100
+  $ start=$(date +%s%N)
+  $ probe program 0x400000 image.bin
+  program: 0
+  $ echo "the modeled time passed: $(( $(date +%s%N) - start >= 1500900000 ))"
+  the modeled time passed: 1
+  $ ruksim flash card read 0x400000 9 -
+  ruk flash (no-eol)
+  $ ruksim flash card stats | tail -n 2
+  timing             program 100 us, erase 1500 ms
+  modeled busy time  1.500900 s
+  $ ruksim flash card timing typical
+  $ ruksim flash card stats | grep '^timing'
+  timing             program 9 us, erase 700 ms (typical)
+  $ ruksim flash card timing program_us=750
+  $ ruksim flash card stats | grep '^timing'
+  timing             program 750 us, erase 700 ms
+  $ ruksim help | sed -n '/^Timing model/,/15 s)$/p'
+  Timing model (ruksim flash DIR timing ...): a program or erase also stays busy
+  until its time has passed on the wall clock, program_us microseconds a byte and
+  erase_ms milliseconds a sector, however fast the host traps the cycles; the
+  stats show the setting and the modeled busy time of the operations started, what
+  the same work takes on a real chip. Keys not given keep their value. New cards
+  take their timing from RUKSIM_FLASH_TIMING (the same words, separated by blanks
+  or commas), otherwise off. Profiles:
+    off       program 0 us, erase 0 ms
+        operations take only their status reads (the default)
+    typical   program 9 us, erase 700 ms
+        typical times of a 3 V byte-wide NOR chip with this command set and 64 KiB
+        sectors, from such chips' data sheets (at most 300 us and 15 s)
+  $ ruksim flash card timing off
+
+New cards take their timing from RUKSIM_FLASH_TIMING; a bad one makes no card.
+
+  $ RUKSIM_FLASH_TIMING=typical,program_us=20 ruksim create timed
+  $ ruksim flash timed stats | grep '^timing'
+  timing             program 20 us, erase 700 ms
+  $ RUKSIM_FLASH_TIMING=fast ruksim create untimed
+  ruksim: create: RUKSIM_FLASH_TIMING: unknown timing 'fast' (a profile, program_us=N or erase_ms=N)
+  [2]
+  $ ls untimed
+  ls: cannot access 'untimed': No such file or directory
+  [2]
+
 A power cut kills the process (SIGKILL) at the n-th bus cycle, before that
 cycle takes effect. Cut at cycle 10, the first byte's data cycle: the sector
 has been erased, the byte is not programmed.
@@ -184,3 +241,14 @@ Bad input is refused before anything changes.
   $ ruksim flash card format
   ruksim: flash: unknown subcommand 'format' (see ruksim help)
   [2]
+  $ ruksim flash card timing fast
+  ruksim: flash timing: unknown timing 'fast' (a profile, program_us=N or erase_ms=N)
+  [2]
+  $ ruksim flash card timing program_us=9 erase_ms=60001
+  ruksim: flash timing: erase_ms must be a number from 0 to 60000
+  [2]
+  $ ruksim flash card timing
+  ruksim: flash: timing PROFILE | program_us=N erase_ms=N (see ruksim help)
+  [2]
+  $ ruksim flash card stats | grep '^timing'
+  timing             off

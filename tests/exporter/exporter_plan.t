@@ -224,7 +224,7 @@ a node that is not there.
   $ ruksim create held > /dev/null
   $ three() { ruksim run --card /dev/tvruk0=$PWD/card --card /dev/tvruk1=$PWD/silent \
   >   --card /dev/tvruk2=$PWD/held -- "$@"; }
-  $ three flock /dev/tvruk2 sh -c 'echo $$ > holder.pid; exec sleep 60' &
+  $ three flock /dev/tvruk2 sh -c 'echo $$ > holder.pid; exec sleep infinity' &
   $ until [ -s holder.pid ]; do sleep 0.05; done
   $ three ruk_exporter --plan new.pkg --device /dev/tvruk0 --device /dev/tvruk1 \
   >   --device /dev/tvruk2 --device /dev/tvruk7 2> err.txt | show; echo "status ${PIPESTATUS[0]}"

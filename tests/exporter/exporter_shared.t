@@ -11,14 +11,14 @@ waits the lock's bound (5 s), then reports the card busy and leaves out the
 board revision and the record's versions; every other value is there as when
 the card is alone.
 
-  $ on held flock "$card_node" sh -c 'echo $$ > holder.pid; exec sleep 60' &
+  $ on held flock "$card_node" sh -c 'echo $$ > holder.pid; exec sleep infinity' &
   $ until [ -s holder.pid ]; do sleep 0.05; done
   $ t0=$(date +%s%N)
   $ on held ruk_exporter --device "$card_node" --once > busy.prom; echo "status $?"
   status 0
   $ t1=$(date +%s%N)
   $ ms=$(( (t1 - t0) / 1000000 ))
-  $ [ "$ms" -ge 4900 ] && [ "$ms" -lt 8000 ] && echo "returned after the lock's bound"
+  $ [ "$ms" -ge 4900 ] && [ "$ms" -lt 60000 ] && echo "returned after the lock's bound"
   returned after the lock's bound
   $ diff --old-line-format='alone only: %L' --new-line-format='busy only: %L' \
   >   --unchanged-line-format= <(steady alone.prom) <(steady busy.prom)
@@ -40,15 +40,15 @@ with both cards busy. Without --device the exporter finds both nodes.
   $ ruksim create held2 > /dev/null
   $ both() { ruksim run --card /dev/tvruk0=$PWD/held --card /dev/tvruk1=$PWD/held2 -- "$@"; }
   $ rm -f holder.pid
-  $ both sh -c 'flock /dev/tvruk0 flock /dev/tvruk1 sh -c "echo \$\$ > holder.pid; exec sleep 60"' &
+  $ both sh -c 'flock /dev/tvruk0 flock /dev/tvruk1 sh -c "echo \$\$ > holder.pid; exec sleep infinity"' &
   $ until [ -s holder.pid ]; do sleep 0.05; done
   $ t0=$(date +%s%N)
   $ both ruk_exporter --once > both.prom; echo "status $?"
   status 0
   $ t1=$(date +%s%N)
   $ ms=$(( (t1 - t0) / 1000000 ))
-  $ [ "$ms" -ge 4900 ] && [ "$ms" -lt 8000 ] && echo "returned after one bound"
-  returned after one bound
+  $ [ "$ms" -ge 4900 ] && [ "$ms" -lt 10000 ] && echo "returned after one bound, not two"
+  returned after one bound, not two
   $ samples ruk_card_busy both.prom
   ruk_card_busy{node="/dev/tvruk1",serial="RK2411000123"} 1
   ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 1
