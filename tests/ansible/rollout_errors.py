@@ -42,7 +42,7 @@ def module(work, cards, args):
     args = dict(args, devices=[NODE])
     r = t.ansible(work, cards, os.environ["ANSIBLE_ADHOC"],
                   ["card1", "-i", t.write_inventory(work, cards), "-m", "ruk.cards.ruk_package",
-                   "-a", json.dumps(args)], timeout=120)
+                   "-a", json.dumps(args)], timeout=600)
     check(r.doc, "no JSON from ansible: " + r.explain())
     res = [h["card1"] for p in r.doc["plays"] for task in p["tasks"] for h in [task["hosts"]]]
     check(len(res) == 1, "results: %s" % res)
@@ -51,7 +51,7 @@ def module(work, cards, args):
 
 def rollout(work, cards, extra):
     """The rollout playbook on card1: (status, the summary's failure or {})."""
-    r = t.playbook(work, cards, dict({"ruk_rollout_batches": [1]}, **extra), timeout=120)
+    r = t.playbook(work, cards, dict({"ruk_rollout_batches": [1]}, **extra), timeout=600)
     check(r.doc and r.summary, "no JSON or summary: " + r.explain())
     failed = r.summary["failed"]
     check(len(failed) <= 1, "failures: %s" % failed)

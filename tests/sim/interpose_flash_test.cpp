@@ -85,6 +85,8 @@ protected:
 	void SetUp() override
 	{
 		CardTest::SetUp();
+		// The bus protocol in status reads, whatever timing new cards get.
+		ruksim_ok({"flash", card_, "timing", "off"});
 		fd_ = open_card();
 		win_ = map(fd_);
 		ASSERT_NE(win_, nullptr);
