@@ -167,6 +167,12 @@ check "ruksim fail card1 PING EIO --times 1 " --after --times
 check "ruksim fail card1 --clear " ""
 check "ruksim flash card1 read 0 16 f" fw.img
 check "ruksim flash card1 fault power-cut 3 " --torn
+check "ruksim flash card1 timing " off typical program_us= erase_ms=
+check "ruksim flash card1 timing program_us=9 e" erase_ms=
+check "ruksim hold card1 MMAP_F" MMAP_FLASH
+check "ruksim hold card1 w" wait
+check "ruksim hold card1 SET_FLASH_WINDOW " --arg --after
+check "ruksim hold card1 wait " ""
 check "ruksim event card1 " add list
 check "ruksim event card1 list " --all
 check "ruksim event card1 add 1 2 --s" --severity
@@ -209,6 +215,10 @@ help=$(ruksim help)
 offers = "ruksim " "ruksim commands" "$(sed -n 's/^  ruksim \([a-z]*\).*/\1/p' <<<"$help")"
 offers = "ruksim fail $card " "request names" "--clear $(awk '
 	/^Requests:/ { on = 1; next } on && /^$/ { exit } on { print $1 }' <<<"$help")"
+offers = "ruksim hold $card " "requests to hold" "wait release $(awk '
+	/^Requests:/ { on = 1; next } on && /^$/ { exit } on { print $1 }' <<<"$help")"
+offers = "ruksim flash $card timing " "timing profiles" "program_us= erase_ms= $(awk '
+	/Profiles:$/ { on = 1; next } on && /^[^ ]/ { exit } on && /^  [^ ]/ { print $1 }' <<<"$help")"
 offers = "ruksim flash $card " "flash subcommands" "$(awk '
 	/^  ruksim flash DIR SUBCOMMAND/ { on = 1; next } on && /^$/ { exit } on { print $1 }' <<<"$help")"
 offers = "ruksim flash $card fault " "flash fault kinds" "--clear $(awk '
