@@ -7,8 +7,37 @@ build=${1:-build}
 mkdir -p "$build"
 log="$build/demo-build.log"
 printf 'Building the tools and the emulated card (output in %s) ...\n' "$log"
-if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=OFF &&
-	ninja -C "$build"; } >"$log" 2>&1; then
+build_tools() {
+	cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=OFF &&
+		NINJA_STATUS='[%f/%t] ' ninja -C "$build"
+}
+# A first build takes minutes: on a terminal, ninja's "[N/M] ..." lines are
+# shown as one line rewritten in place, cut to the terminal's width so that
+# it never wraps. A pipe or a file sees no progress.
+progress() {
+	cols=$(stty size 2>/dev/null </dev/tty | cut -d' ' -f2)
+	case $cols in '' | *[!0-9]*) cols=80 ;; esac
+	while IFS= read -r line; do
+		case $line in
+		'['[0-9]*/[0-9]*']'*) printf '\r\033[K%.*s' $((cols - 1)) "$line" ;;
+		esac
+	done
+	printf '\r\033[K'
+}
+if [ -t 1 ]; then
+	# The pipe loses the build's status: it comes back through a file.
+	rm -f "$build/demo-build.status"
+	{
+		build_tools 2>&1
+		echo $? >"$build/demo-build.status"
+	} | tee "$log" | progress
+	built=$(cat "$build/demo-build.status" 2>/dev/null)
+	rm -f "$build/demo-build.status"
+else
+	build_tools >"$log" 2>&1
+	built=$?
+fi
+if [ "$built" != 0 ]; then
 	tail -n 20 "$log"
 	echo "The build failed; the whole output is in $log."
 	exit 1
