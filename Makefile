@@ -5,14 +5,16 @@
 #               every test
 #   make deb    builds the Debian packages into build-deb/; make install-deb
 #               also installs them
-# check-asan runs the whole suite again under ASan and UBSan; fuzz runs the
-# format fuzz target for FUZZ_SECONDS.
+# check-asan runs the whole suite again under ASan and UBSan; check-busy runs
+# it beside a busy loop per core (a machine half as fast), check-timed with
+# every new emulated card's flash chip at a real chip's typical times; fuzz
+# runs the format fuzz target for FUZZ_SECONDS.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test-deps build demo check check-asan deb install-deb fuzz sweep clean
+.PHONY: all deps test-deps build demo check-build check check-busy check-timed check-asan deb install-deb fuzz sweep clean
 
 all: build
 
@@ -30,10 +32,18 @@ build: deps
 demo: deps
 	@scripts/demo.sh $(BUILD)
 
-check: test-deps
+check-build: test-deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=ON
 	ninja -C $(BUILD)
+
+check: check-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+check-busy: check-build
+	scripts/check_busy.sh $(BUILD)
+
+check-timed: check-build
+	cd $(BUILD) && RUKSIM_FLASH_TIMING=typical ctest --output-on-failure -j $(JOBS)
 
 check-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUK_SANITIZE=ON -DRUK_TESTS=ON

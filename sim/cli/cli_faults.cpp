@@ -30,6 +30,25 @@ bool parse_count(const char *text, u32_t &out)
 	return true;
 }
 
+// Changes the card's rules with CHANGE under the card lock: load, change,
+// save. The exit status.
+template <typename F>
+int change_rules(const std::string &dir, F change)
+{
+	cli_card held(dir, true, false);
+	if (held.failed())
+		return held.status;
+	fault_rules rules;
+	std::string err;
+	if (!faults_load(dir, rules, err))
+		return cli_fail(err);
+	change(rules);
+	if (!faults_save(dir, rules, err))
+		return cli_fail(err);
+	return 0;
+}
+
+// Without reading the rules first: a file spoilt by hand goes too.
 int clear_rules(const std::string &dir)
 {
 	cli_card held(dir, true, false);
@@ -73,17 +92,7 @@ int cmd_fail(cli_args args)
 			return cli_fail(std::string("fail: unknown option '") + args[i] + "'");
 		}
 	}
-	cli_card held(dir, true, false);
-	if (held.failed())
-		return held.status;
-	fault_rules rules;
-	std::string err;
-	if (!faults_load(dir, rules, err))
-		return cli_fail(err);
-	rules.push_back(rule);
-	if (!faults_save(dir, rules, err))
-		return cli_fail(err);
-	return 0;
+	return change_rules(dir, [&](fault_rules &rules) { rules.push_back(rule); });
 }
 
 namespace {
@@ -112,32 +121,12 @@ int hold_arm(const std::string &dir, cli_args a)
 			return cli_fail(std::string("hold: unknown option '") + a[i] + "'");
 		}
 	}
-	cli_card held(dir, true, false);
-	if (held.failed())
-		return held.status;
-	fault_rules rules;
-	std::string err;
-	if (!faults_load(dir, rules, err))
-		return cli_fail(err);
-	rules.push_back(rule);
-	if (!faults_save(dir, rules, err))
-		return cli_fail(err);
-	return 0;
+	return change_rules(dir, [&](fault_rules &rules) { rules.push_back(rule); });
 }
 
 int hold_release(const std::string &dir)
 {
-	cli_card held(dir, true, false);
-	if (held.failed())
-		return held.status;
-	fault_rules rules;
-	std::string err;
-	if (!faults_load(dir, rules, err))
-		return cli_fail(err);
-	faults_release(rules);
-	if (!faults_save(dir, rules, err))
-		return cli_fail(err);
-	return 0;
+	return change_rules(dir, faults_release);
 }
 
 u64_t monotonic_ms()

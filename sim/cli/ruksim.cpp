@@ -39,7 +39,7 @@ constexpr command_row commands[] = {
 	 "hold DIR REQUEST [--arg N] [--after M] | hold DIR wait [SECONDS] | hold DIR release",
 	 "catch the (M+1)-th REQUEST from now (with argument N): it waits, its program holding\n"
 	 "      what it holds, until released; wait for that (status 3: not within SECONDS, 60)"},
-	{"faults", cmd_faults, "faults DIR", "list the fault rules with their counters"},
+	{"faults", cmd_faults, "faults DIR", "list the fault rules and holds with their counters"},
 	{"log", cmd_log, "log DIR [--clear]", "print (or empty) the card's request log"},
 	{"flash", cmd_flash, "flash DIR read|write|erase|stats|fault|timing ...",
 	 "the card's flash from outside, the chip's counters, faults and timing (below)"},

@@ -7,6 +7,7 @@ it. Programs listen on 127.0.0.1 only. The emulated cards are `ruksim`
 folders; the built programs are first on PATH (ctest sets it).
 """
 import hashlib
+import json
 import os
 import signal
 import socket
@@ -195,7 +196,7 @@ def start_exporter(procs, cards, name="exporter"):
                     return "http://127.0.0.1:%d/metrics" % port
         return None
 
-    return wait_until("the exporter says where it listens", url, 10, 0.05)
+    return wait_until("the exporter says where it listens", url, 60, 0.05)
 
 
 def content_digest(path):
@@ -228,9 +229,19 @@ def content_digest(path):
 EMULATOR_FILES = ("requests.log", "lock", "node.lock", "flash_bus.bin")
 
 
+def state_digest(path):
+    """sha256 of state.json but for the chip's count of status reads: on a
+    chip with a timing model that is how often the program polled while the
+    time passed, which the host's speed decides."""
+    with open(path) as f:
+        doc = json.load(f)
+    doc.get("flash", {}).pop("status_reads", None)
+    return hashlib.sha256(json.dumps(doc, sort_keys=True).encode()).hexdigest()
+
+
 def folder_digests(folder):
     """{file: digest} of the card's own files in a card folder."""
-    return {name: content_digest(os.path.join(folder, name))
+    return {name: (state_digest if name == "state.json" else content_digest)(os.path.join(folder, name))
             for name in sorted(os.listdir(folder))
             if name not in EMULATOR_FILES and not (name.startswith(".") and name.endswith(".spare"))}
 
