@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/file_util.h"
+#include "base/mono_clock.h"
 #include "base/str_cat.h"
 #include "base/value_text.h"
 #include "card/card_state.h"
@@ -112,7 +113,7 @@ int hold_arm(const std::string &dir, cli_args a)
 			if (!parse_count(value, rule.after))
 				return cli_fail("hold: --after needs a count");
 		} else if (std::strcmp(a[i], "--arg") == 0) {
-			if (!row || (row->arg != arg_form::dec && row->arg != arg_form::hex))
+			if (!row || !request_takes_integer(*row))
 				return cli_fail("hold: " + rule.request + " takes no integer argument");
 			if (!value || !parse_u64(value, rule.arg))
 				return cli_fail("hold: --arg needs a number");
@@ -129,20 +130,13 @@ int hold_release(const std::string &dir)
 	return change_rules(dir, faults_release);
 }
 
-u64_t monotonic_ms()
-{
-	struct timespec ts;
-	::clock_gettime(CLOCK_MONOTONIC, &ts);
-	return static_cast<u64_t>(ts.tv_sec) * 1000 + static_cast<u64_t>(ts.tv_nsec) / 1000000;
-}
-
 // Polls the rules until a hold has caught a request, or SECONDS pass.
 int hold_wait(const std::string &dir, cli_args a)
 {
 	u32_t seconds = 60;
 	if (a.size() > 1 || (a.size() == 1 && (!parse_count(a[0], seconds) || seconds == 0)))
 		return cli_fail("hold: usage: ruksim hold DIR wait [SECONDS]");
-	u64_t deadline = monotonic_ms() + u64_t{seconds} * 1000;
+	u64_t deadline = monotonic_ns() + u64_t{seconds} * 1'000'000'000u;
 	for (;;) {
 		fault_rules rules;
 		std::string err;
@@ -153,7 +147,7 @@ int hold_wait(const std::string &dir, cli_args a)
 		}
 		if (faults_any_held(rules))
 			return 0;
-		if (monotonic_ms() >= deadline)
+		if (monotonic_ns() >= deadline)
 			break;
 		struct timespec pause{0, 5000000};
 		::nanosleep(&pause, nullptr);

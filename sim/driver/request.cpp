@@ -72,7 +72,7 @@ fault_hit verdict(const std::string &dir, const char *name, const std::optional<
 // The integer argument of a request that takes one, for rules that match it.
 const u64_t *integer_arg(const request_row &row, const request_call &call, u64_t &store)
 {
-	if (row.arg != arg_form::dec && row.arg != arg_form::hex)
+	if (!request_takes_integer(row))
 		return nullptr;
 	store = call.arg;
 	return &store;

@@ -6,6 +6,7 @@
  */
 #include "firmware/dma_engine.h"
 
+#include "base/mono_clock.h"
 #include "base/process_id.h"
 #include "firmware/dram_data.h"
 #include "firmware/usermem.h"
@@ -56,9 +57,7 @@ void release_all()
 
 u64_t dma_now_ns()
 {
-	timespec ts;
-	::clock_gettime(CLOCK_MONOTONIC, &ts);
-	return static_cast<u64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<u64_t>(ts.tv_nsec);
+	return monotonic_ns();
 }
 
 u64_t dma_cost_ns(const sim_dma &d, u64_t size)

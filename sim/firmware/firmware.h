@@ -57,6 +57,12 @@ struct request_row {
 	const char *doc;   // what the emulator does, for `ruksim help`
 };
 
+// True for a request whose argument is a plain integer (not an address).
+inline bool request_takes_integer(const request_row &row)
+{
+	return row.arg == arg_form::dec || row.arg == arg_form::hex;
+}
+
 std::span<const request_row> request_table();
 const request_row *find_request(unsigned long code);
 const request_row *find_request_name(std::string_view name);

@@ -38,9 +38,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/ucontext.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "base/mono_clock.h"
 #include "card/card_state.h"
 #include "chip/flash_bus.h"
 #include "chip/flash_chip.h"
@@ -526,15 +526,6 @@ __attribute__((constructor)) void offer_copy_guard()
 void flush_at_exit()
 {
 	flush_all();
-}
-
-// The chip's clock for its timing model: the same in every process on the
-// host, and safe in a signal handler.
-u64_t monotonic_ns()
-{
-	struct timespec ts;
-	::clock_gettime(CLOCK_MONOTONIC, &ts);
-	return static_cast<u64_t>(ts.tv_sec) * 1000000000u + static_cast<u64_t>(ts.tv_nsec);
 }
 
 // Points the chip of slot C at the slot's record and mappings.
