@@ -10,6 +10,13 @@
  * across all of them, so no other program reads a record half rewritten or
  * moves the flash window in between. An update holds it from its first card
  * access to its last.
+ *
+ * Entry 0 is the firmware the boot loader starts at the next reset, entry 1
+ * the one to fall back to. A firmware written but not yet started by a
+ * reset has never run: a later update before that reset replaces it, so the
+ * firmware the card runs stays entry 1 through any number of updates. The
+ * new firmware always goes into a slot neither entry names, so until both
+ * copies are rewritten the record names only whole firmware.
  */
 #include <assert.h>
 #include <stdio.h>
@@ -117,6 +124,35 @@ int get_free_fw_ent_id(const FW_REC *fw)
 	return ent_free(&fw->rec_fw_ent[0]) ? 0 : 1;
 }
 
+static bool ent_named(const FW_ENT *e, const char *ver)
+{
+	return strncmp(e->fw_ver, ver, FW_VER_LEN) == 0;
+}
+
+/*
+ * Entry 0 was written after the firmware that runs and has not run: the
+ * card runs the version entry 1 names and not the one entry 0 names. When
+ * the card cannot tell (its firmware does not answer) or runs neither,
+ * entry 0 counts as such only when it is this very image (written by an
+ * earlier run of the same update): replacing it then drops nothing.
+ */
+static bool ent0_never_ran(const FW_REC *fw, const fw_hdr_t *img, const char *running)
+{
+	const FW_ENT *e0 = &fw->rec_fw_ent[0], *e1 = &fw->rec_fw_ent[1];
+	if (ent_free(e0) || ent_free(e1))
+		return false;
+	if (running && ent_named(e0, running))
+		return false;
+	if (running && ent_named(e1, running))
+		return true;
+	return fw_rec_names_image(fw, img);
+}
+
+int fw_ent_for_update(const FW_REC *fw, const fw_hdr_t *img, const char *running)
+{
+	return ent0_never_ran(fw, img, running) ? 0 : get_free_fw_ent_id(fw);
+}
+
 u32_t get_free_fw_addr(const FW_REC *fw)
 {
 	if (ent_free(&fw->rec_fw_ent[0]))
@@ -155,12 +191,14 @@ int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed)
 	return update_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF);
 }
 
-int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt)
+int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt,
+		     const char *running)
 {
 	assert(cnt == 2);
 	const u8_t *payload = fw_hdr_get_file(image);
 	size_t size = static_cast<size_t>(fsize) - FW_HDR_SIZE;
-	int fw_ent_id = get_free_fw_ent_id(&fw_rec[0]);
+	int fw_ent_id = fw_ent_for_update(&fw_rec[0], image, running);
+	/* Both entries used when entry 0 is replaced: the slot is one neither names. */
 	u32_t write_addr = get_free_fw_addr(&fw_rec[0]);
 	if (write_addr == 0)
 		return -1;
@@ -276,7 +314,12 @@ bool fw_waiting_for_reset(int fd, const fw_hdr_t *hdr)
 	return read_fw_rec(fd, &rec, FW_REC_COPY0_OFF) == 0 && fw_rec_names_image(&rec, hdr);
 }
 
-int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+/*
+ * ask_running: without info, ask the card which firmware it runs, for the
+ * choice of the entry only (no version comparison, no extra output).
+ */
+static int update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info,
+			   bool ask_running)
 {
 	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
@@ -296,17 +339,26 @@ int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return update_card_busy();
+	ruk_info_t card;
+	const char *running = info ? info->r_fw_ver : nullptr;
+	if (!info && ask_running && ruk_get_info(fd, &card) == 0)
+		running = card.r_fw_ver;
 	FW_REC fw_rec[2];
 	int state = get_fw_rec_state(fd, fw_rec, 2);
 	int ret = repair_fw_rec(fd, fw_rec, state);
 	if (ret == 0)
-		ret = normal_fw_update(fd, file_hdr, fsize, fw_rec, 2);
+		ret = normal_fw_update(fd, file_hdr, fsize, fw_rec, 2, running);
 	if (ret != 0) {
 		printf("Firmware update failed!\n");
 		return -1;
 	}
 	printf("Firmware update successful!\n");
 	return 0;
+}
+
+int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+{
+	return update_fw_image(fd, file_hdr, len, info, false);
 }
 
 int ruk_update_firmware(int fd, char *filename, int)
@@ -322,5 +374,5 @@ int ruk_update_firmware(int fd, char *filename, int)
 		printf("Firmware update failed!\n");
 	if (is_fw != 1)
 		return -1;
-	return ruk_update_fw_image(fd, hdr, len, nullptr);
+	return update_fw_image(fd, hdr, len, nullptr, true);
 }

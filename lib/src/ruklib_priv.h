@@ -213,7 +213,15 @@ void build_default_fw_rec(FW_REC *fw_rec, int cnt);
 int get_free_fw_ent_id(const FW_REC *fw);
 u32_t get_free_fw_addr(const FW_REC *fw);
 void switch_fw_entry(FW_REC *fw_rec, int cnt);
-int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt);
+/*
+ * The entry of element 0 a new firmware image fills: 0 when entry 0 is
+ * free or was written but never ran (the firmware that runs, entry 1,
+ * stays), else 1, which the switch then makes entry 0. running is the
+ * version the card runs, or null when the card did not tell.
+ */
+int fw_ent_for_update(const FW_REC *fw, const fw_hdr_t *img, const char *running);
+int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt,
+		     const char *running);
 /*
  * A repair in memory: for a record in state with one copy invalid or the
  * two unequal, puts the winning copy's contents into the other element and
@@ -266,7 +274,7 @@ void flash_image_region(const fw_hdr_t *hdr, u64_t *first, u64_t *end);
 /*
  * The whole package checked before anything is written: every image's
  * header, type, size and region, image list entries that overlap, more
- * than one firmware image. 0, or -1 after the messages; *must_not_interrupt
+ * than one firmware image, flash images whose regions overlap. 0, or -1 after the messages; *must_not_interrupt
  * tells whether an image asks not to be interrupted.
  */
 int pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt);

@@ -7,7 +7,8 @@ point, a fresh copy of the card has its power cut at that cycle (the process
 is killed before the cycle takes effect, optionally leaving the byte or
 sector torn), the same update is run again, and the card must be whole:
 both firmware record copies valid and equal, entry 0 the new firmware in a
-slot holding exactly its payload, entry 1 a complete firmware, every version
+slot holding exactly its payload, entry 1 a complete firmware (the one the
+card runs, when the update wrote a firmware), every version
 text an old or a new one (never a partly written one), and the VPD, serial
 and other untouched sectors unchanged.
 
@@ -135,6 +136,11 @@ def check_card(before, after, kind, fw, boot, pkg_ver):
     e0, e1 = r0["ents"]
     if fw is not None and text(e0["ver"]) != b"RUK-FW 2.5.0":
         problems.append("entry 0 holds %r" % text(e0["ver"]))
+    # The card runs the old entry 0; the repeat must not push it out for a
+    # firmware written by the cut run that never ran.
+    running = text(old["ents"][0]["ver"])
+    if fw is not None and text(e1["ver"]) != running:
+        problems.append("entry 1 holds %r, not the running %r" % (text(e1["ver"]), running))
     for name, e in (("entry 0", e0), ("entry 1", e1)):
         if not e["sta"] & 3:
             continue

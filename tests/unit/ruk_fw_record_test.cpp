@@ -1,6 +1,7 @@
 /*
  * Firmware record logic that needs no card: the default record, the choice
- * of the free entry and slot, and the entry switch.
+ * of the free entry and slot, the entry a new firmware replaces, and the
+ * entry switch.
  */
 #include <string.h>
 #include <vector>
@@ -18,6 +19,28 @@ FW_REC with_entries(u32_t addr0, u32_t sta0, u32_t addr1, u32_t sta1)
 	r[0].rec_fw_ent[1].fw_addr = addr1;
 	r[0].rec_fw_ent[1].fw_ctrl_sta = sta1;
 	return r[0];
+}
+
+/* Entry i named ver, with the size, checksum and load address of image(). */
+void name_entry(FW_REC *r, int i, const char *ver)
+{
+	FW_ENT *e = &r->rec_fw_ent[i];
+	memset(e->fw_ver, 0, sizeof(e->fw_ver));
+	strcpy(e->fw_ver, ver);
+	e->fw_size = 100;
+	e->fw_chksum = 0x1234ABCD;
+	e->fw_load_addr = 0;
+}
+
+fw_hdr_t image(const char *ver)
+{
+	fw_hdr_t h;
+	memset(&h, 0, sizeof(h));
+	strcpy(h.hdr_gen.hdr_ver, ver);
+	h.hdr_gen.hdr_type = FTYPE_FIRMWARE;
+	h.hdr_gen.hdr_size = 100;
+	h.hdr_gen.hdr_chksum = 0x1234ABCD;
+	return h;
 }
 
 }  // namespace
@@ -72,6 +95,57 @@ TEST(FwRecord, FreeEntryAndSlotFollowTheRotation)
 	for (const auto &c : cases) {
 		EXPECT_EQ(get_free_fw_ent_id(&c.rec), c.entry) << c.name;
 		EXPECT_EQ(get_free_fw_addr(&c.rec), c.slot) << c.name;
+	}
+}
+
+/*
+ * A new firmware replaces the one written but never run (entry 0 while the
+ * card runs entry 1), never the one that runs; otherwise it takes entry 1,
+ * which the switch makes entry 0, the former entry 0 becoming the fallback.
+ * The slot is always one neither entry names.
+ */
+TEST(FwRecord, NewFirmwareReplacesTheOneThatNeverRan)
+{
+	struct replace_case {
+		const char *name;
+		u32_t addr0, addr1;
+		const char *ver0, *ver1;  /* nullptr: the entry is free */
+		const char *running;      /* nullptr: the card did not tell */
+		const char *image;
+		int entry;
+		u32_t slot;
+	};
+	const std::vector<replace_case> cases = {
+		{"entry 0 runs: it becomes the fallback", 0x220000, 0x260000, "A", "B", "A", "C", 1,
+		 0x2A0000},
+		{"entry 1 runs, entry 0 waits: entry 0 is replaced", 0x2A0000, 0x220000, "C", "A", "A", "D",
+		 0, 0x260000},
+		{"entry 1 runs, entry 0 waits with this image", 0x2A0000, 0x220000, "C", "A", "A", "C", 0,
+		 0x260000},
+		{"entry 1 runs, entry 0 waits, slots 1 and 2", 0x260000, 0x2A0000, "C", "A", "A", "D", 0,
+		 0x220000},
+		{"both at the running version: entry 0 becomes the fallback", 0x260000, 0x2A0000, "A", "A",
+		 "A", "A", 1, 0x220000},
+		{"neither runs: the newer stays as the fallback", 0x260000, 0x220000, "C", "D", "A", "E", 1,
+		 0x2A0000},
+		{"neither runs, entry 0 is this image: replaced", 0x260000, 0x220000, "C", "D", "A", "C", 0,
+		 0x2A0000},
+		{"card silent, entry 0 is this image: replaced", 0x2A0000, 0x220000, "C", "A", nullptr, "C",
+		 0, 0x260000},
+		{"card silent, entry 0 another image: entry 0 becomes the fallback", 0x2A0000, 0x220000, "C",
+		 "A", nullptr, "D", 1, 0x260000},
+		{"entry 1 free: it is filled", 0x220000, 0x260000, "C", nullptr, "A", "D", 1, 0x260000},
+		{"entry 0 free: it is filled", 0x220000, 0x260000, nullptr, "A", "A", "D", 0, 0x220000},
+	};
+	for (const auto &c : cases) {
+		FW_REC r = with_entries(c.addr0, c.ver0 ? 1 : 0, c.addr1, c.ver1 ? 1 : 0);
+		if (c.ver0)
+			name_entry(&r, 0, c.ver0);
+		if (c.ver1)
+			name_entry(&r, 1, c.ver1);
+		fw_hdr_t img = image(c.image);
+		EXPECT_EQ(fw_ent_for_update(&r, &img, c.running), c.entry) << c.name;
+		EXPECT_EQ(get_free_fw_addr(&r), c.slot) << c.name;
 	}
 }
 

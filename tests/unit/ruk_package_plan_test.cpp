@@ -95,6 +95,7 @@ struct record_case {
 	bool repair;  /* the plan says a copy is rewritten */
 	int changes;
 	int boot_after;  /* the boot loader's action in a plan after the update */
+	const char *fallback;  /* entry 1's firmware after the update ("": free) */
 };
 
 void invalid(FW_REC *r)
@@ -108,25 +109,71 @@ void new_boot(FW_REC *r)
 	strcpy(r->rec_uboot_ver, "RUK-BOOT 1.7.0");
 }
 
+/*
+ * An earlier update wrote a firmware into slot 2 that waits for its reset:
+ * entry 0 names it, the running RUK-FW 2.4.1 moved to entry 1. With
+ * payload set the entry names the package's own firmware image.
+ */
+void waiting(FW_REC *r, const char *ver, const char *payload)
+{
+	r->rec_fw_ent[1] = r->rec_fw_ent[0];
+	FW_ENT *e = &r->rec_fw_ent[0];
+	e->fw_addr = FW_SLOT2_OFF;
+	memset(e->fw_ver, 0, FW_VER_LEN);
+	strcpy(e->fw_ver, ver);
+	e->fw_size = payload ? static_cast<u32_t>(strlen(payload)) : 100;
+	e->fw_chksum = 0x1234ABCD;
+	e->fw_load_addr = 0;
+}
+
+void other_waiting(FW_REC *r)
+{
+	waiting(r, "RUK-FW 2.6.0", nullptr);
+}
+
+void this_waiting(FW_REC *r)
+{
+	waiting(r, "RUK-FW 2.5.0", IMAGES[3].data);
+}
+
+constexpr const char *RUNNING = "RUK-FW 2.4.1";
+
 const record_case RECORD_CASES[] = {
-	{"both copies whole and equal", [](FW_REC *, FW_REC *) {}, false, 5, RUK_PLAN_CURRENT},
-	{"copy 0 left invalid", [](FW_REC *c0, FW_REC *) { invalid(c0); }, true, 5, RUK_PLAN_CURRENT},
-	{"copy 1 left invalid", [](FW_REC *, FW_REC *c1) { invalid(c1); }, true, 5, RUK_PLAN_CURRENT},
+	{"both copies whole and equal", [](FW_REC *, FW_REC *) {}, false, 5, RUK_PLAN_CURRENT, RUNNING},
+	{"copy 0 left invalid", [](FW_REC *c0, FW_REC *) { invalid(c0); }, true, 5, RUK_PLAN_CURRENT,
+	 RUNNING},
+	{"copy 1 left invalid", [](FW_REC *, FW_REC *c1) { invalid(c1); }, true, 5, RUK_PLAN_CURRENT,
+	 RUNNING},
 	/* Unequal valid copies are settled from copy 1: its boot loader counts. */
 	{"copies differ, copy 1 has the new boot loader", [](FW_REC *, FW_REC *c1) { new_boot(c1); },
-	 true, 4, RUK_PLAN_CURRENT},
+	 true, 4, RUK_PLAN_CURRENT, RUNNING},
 	{"copies differ, copy 0 has the new boot loader", [](FW_REC *c0, FW_REC *) { new_boot(c0); },
-	 true, 5, RUK_PLAN_CURRENT},
+	 true, 5, RUK_PLAN_CURRENT, RUNNING},
 	/*
 	 * No valid copy: nothing to repair from. The boot loader's version goes
 	 * into the copies as they stand, then the firmware image rebuilds them
 	 * blank, so the next update writes the boot loader again.
 	 */
 	{"both copies invalid", [](FW_REC *c0, FW_REC *c1) { invalid(c0); invalid(c1); }, false, 5,
-	 RUK_PLAN_APPLY},
+	 RUK_PLAN_APPLY, ""},
 	/* One copy invalid, the other already at the boot loader: repair only there. */
 	{"copy 0 invalid, copy 1 with the new boot loader",
-	 [](FW_REC *c0, FW_REC *c1) { invalid(c0); new_boot(c1); }, true, 4, RUK_PLAN_CURRENT},
+	 [](FW_REC *c0, FW_REC *c1) { invalid(c0); new_boot(c1); }, true, 4, RUK_PLAN_CURRENT, RUNNING},
+	/*
+	 * Another firmware waits for its reset: the package's replaces it, and
+	 * the running one stays the fallback.
+	 */
+	{"another firmware waits for its reset",
+	 [](FW_REC *c0, FW_REC *c1) { other_waiting(c0); other_waiting(c1); }, false, 5,
+	 RUK_PLAN_CURRENT, RUNNING},
+	{"another firmware waits, in copy 1 only (cut between the copies)",
+	 [](FW_REC *, FW_REC *c1) { other_waiting(c1); }, true, 5, RUK_PLAN_CURRENT, RUNNING},
+	/* The package's own firmware waits: it is not written again. */
+	{"this package's firmware waits for its reset",
+	 [](FW_REC *c0, FW_REC *c1) { this_waiting(c0); this_waiting(c1); }, false, 4,
+	 RUK_PLAN_CURRENT, RUNNING},
+	{"this package's firmware waits, in copy 1 only",
+	 [](FW_REC *, FW_REC *c1) { this_waiting(c1); }, true, 4, RUK_PLAN_CURRENT, RUNNING},
 };
 
 }  // namespace
@@ -154,6 +201,8 @@ TEST_F(PackagePlan, ForetellsTheUpdateOnEveryRecordState)
 		EXPECT_EQ(applied, plan.changes);
 		FW_REC after[2];
 		EXPECT_EQ(get_fw_rec_state(fd_, after, 2), FW_REC_OK) << "the update left the copies unequal";
+		EXPECT_STREQ(after[0].rec_fw_ent[0].fw_ver, "RUK-FW 2.5.0");
+		EXPECT_STREQ(after[0].rec_fw_ent[1].fw_ver, c.fallback);
 
 		/* The firmware waits for its reset; the rest shows after that reset. */
 		ASSERT_EQ(ruk_plan_package(fd_, package_.c_str(), &plan), 0);
@@ -187,4 +236,64 @@ TEST_F(PackagePlan, PackageAloneAndOtherBoards)
 	EXPECT_FALSE(plan.compatible);
 	EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(package_.c_str()), 0), -1);
 	EXPECT_EQ(flash(), before);
+}
+
+/*
+ * The flash images of one package take regions of their own: the plan and
+ * the update refuse a package in which two would program the same flash
+ * (whatever their types), before anything is written. A region is the
+ * payload from the load address, in whole sectors.
+ */
+TEST_F(PackagePlan, FlashImagesOfOnePackageNeverOverlap)
+{
+	struct flash_image {
+		const char *name, *type, *ld_addr;
+		size_t size;
+	};
+	constexpr flash_image FLASH_IMAGES[] = {
+		{"boot2s", "bootloader", "0", RUK_FLASH_SECTOR_SIZE + 1},  /* sectors 0 and 1 */
+		{"ddr0", "ddr_config", "0", 11},
+		{"ddr1s", "ddr_config", "0x10000", 11},
+		{"ddr2s", "ddr_config", "0x20000", 11},
+		{"ddrb", "ddr_config", "0x200000", 5},
+	};
+	for (const flash_image &f : FLASH_IMAGES) {
+		std::string data = dir_ + "/" + f.name + ".bin";
+		std::ofstream(data, std::ios::binary) << std::string(f.size, 'D');
+		ASSERT_EQ(run_program(RUKPKG_BIN, {"image", dir_ + "/" + f.name + ".img", "--type", f.type,
+						   "--ver", "9", "--ld-addr", f.ld_addr, data}),
+			  0)
+			<< f.name;
+	}
+	struct package_case {
+		const char *name;
+		std::vector<std::string> images;
+		bool refused;
+	};
+	const std::vector<package_case> cases = {
+		{"boot loader at 0, DDR configuration at 0x200000", {"boot", "ddr", "ee", "fw", "ssd"}, false},
+		{"DDR configuration over the boot loader", {"boot", "ddr0", "ee", "fw", "ssd"}, true},
+		{"DDR configuration in the boot loader's second sector",
+		 {"boot2s", "ddr", "ee", "fw", "ddr1s"}, true},
+		{"DDR configuration in the sector after the boot loader", {"boot2s", "ddr2s", "ee", "fw", "ssd"},
+		 false},
+		{"two DDR configurations at one place", {"ee", "ddr", "fw", "ssd", "ddrb"}, true},
+		{"one DDR configuration listed twice", {"ddr", "ee", "fw", "ssd", "ddr"}, true},
+	};
+	std::string before = flash();
+	for (const package_case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string pkg = dir_ + "/map.pkg";
+		std::vector<std::string> args{"package", pkg, "--ver", "RUK-PKG 9", "--support", "3.2"};
+		for (const std::string &img : c.images)
+			args.push_back(dir_ + "/" + img + ".img");
+		ASSERT_EQ(run_program(RUKPKG_BIN, args), 0);
+		ruk_pkg_plan_t plan;
+		EXPECT_EQ(ruk_plan_package(-1, pkg.c_str(), &plan), c.refused ? -1 : 0);
+		if (!c.refused)
+			continue;
+		EXPECT_EQ(ruk_plan_package(fd_, pkg.c_str(), &plan), -1);
+		EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(pkg.c_str()), 1), -1);
+		EXPECT_EQ(flash(), before) << "a refused package wrote to the flash";
+	}
 }
