@@ -127,8 +127,7 @@ static void file_range(const pkg_hdr_t *pkg, int index, u64_t *first, u64_t *end
 
 /*
  * Pairs of list entries that share bytes of the file: one image named
- * twice, or one running into the next. (Images of one type may well go to
- * the same flash: the version comparison skips all but the one needed.)
+ * twice, or one running into the next.
  */
 static int check_pairs(const pkg_hdr_t *pkg)
 {
@@ -139,6 +138,40 @@ static int check_pairs(const pkg_hdr_t *pkg)
 			file_range(pkg, j, &b0, &b1);
 			if (a0 < b1 && b0 < a1) {
 				fprintf(stderr, "Package images %d and %d overlap\n", i, j);
+				return -1;
+			}
+		}
+	}
+	return 0;
+}
+
+static bool programs_flash(const fw_hdr_t *img)
+{
+	u32_t type = img->hdr_gen.hdr_type;
+	return type == FTYPE_BOOTLOADER || type == FTYPE_DDR_CONFIG;
+}
+
+/*
+ * Pairs of flash images whose regions meet: the later one would program
+ * over what the earlier one wrote, whatever their types, and the version
+ * comparison cannot tell (it asks the card about each type on its own).
+ */
+static int check_flash_map(const pkg_hdr_t *pkg)
+{
+	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++) {
+		const fw_hdr_t *a = pkg_get_image(pkg, i);
+		if (!programs_flash(a))
+			continue;
+		for (int j = i + 1; j < static_cast<int>(PKG_NR_IMAGES); j++) {
+			const fw_hdr_t *b = pkg_get_image(pkg, j);
+			if (!programs_flash(b))
+				continue;
+			u64_t a0, a1, b0, b1;
+			flash_image_region(a, &a0, &a1);
+			flash_image_region(b, &b0, &b1);
+			if (a0 < b1 && b0 < a1) {
+				fprintf(stderr, "Package images %d and %d overlap in flash at offset 0x%llX\n",
+					i, j, static_cast<unsigned long long>(a0 > b0 ? a0 : b0));
 				return -1;
 			}
 		}
@@ -168,7 +201,9 @@ int pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt)
 			firmware);
 		return -1;
 	}
-	return check_pairs(pkg);
+	if (check_pairs(pkg) != 0)
+		return -1;
+	return check_flash_map(pkg);
 }
 
 int image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type)

@@ -31,6 +31,10 @@ byte what they were.
   $ rukpkg image ddr-vpd.img --type ddr_config --ver 9 --ld-addr 0x6C0000 ddr.bin
   $ rukpkg image ee300.img --type eeprom --ver 9 ee300.bin
   $ rukpkg image t9.img --type 9 --ver "X 9" fw.bin
+  $ rukpkg image boot-big.img --type bootloader --ver "RUK-BOOT 9" --ld-addr 0 big.bin
+  $ rukpkg image ddr-at0.img --type ddr_config --ver 9 --ld-addr 0 ddr.bin
+  $ rukpkg image ddr-at64k.img --type ddr_config --ver 9 --ld-addr 0x10000 ddr.bin
+  $ rukpkg image ddr-b.img --type ddr_config --ver 10 --ld-addr 0x200000 ddr.bin
 
 A single-image update takes only an image of its own component.
 
@@ -99,6 +103,37 @@ the first one is written.
   $ refused rukctl "$card_node" update pkg=twofw.pkg
   updating package: twofw.pkg
   Package holds 2 firmware images; a card takes one at a time
+  [255]
+
+The flash images of one package (boot loader and DDR configuration) take
+regions of their own: two that would program the same flash are refused,
+whatever their types and versions, and wherever they stand in the list.
+A region is the image's payload from its load address, in whole sectors.
+
+  $ while read -r name images; do
+  >   rukpkg package "$name.pkg" --ver "RUK-PKG 9" --support 3.2 $images
+  > done <<'EOF'
+  > bootddr boot.img ddr-at0.img ee.img fw.img ssd.img
+  > sector boot-big.img ddr.img ee.img fw.img ddr-at64k.img
+  > twoddr ee.img ddr.img fw.img ssd.img ddr-b.img
+  > sameddr ddr.img ee.img fw.img ssd.img ddr.img
+  > twoboot boot.img ee.img boot-big.img fw.img ssd.img
+  > EOF
+  $ for p in bootddr sector twoddr sameddr twoboot; do refused rukctl "$card_node" update pkg=$p.pkg; done
+  updating package: bootddr.pkg
+  Package images 0 and 1 overlap in flash at offset 0x0
+  [255]
+  updating package: sector.pkg
+  Package images 0 and 4 overlap in flash at offset 0x10000
+  [255]
+  updating package: twoddr.pkg
+  Package images 1 and 4 overlap in flash at offset 0x200000
+  [255]
+  updating package: sameddr.pkg
+  Package images 0 and 4 overlap in flash at offset 0x200000
+  [255]
+  updating package: twoboot.pkg
+  Package images 0 and 2 overlap in flash at offset 0x0
   [255]
 
 A package whose list names one image twice (the last entry made to point at

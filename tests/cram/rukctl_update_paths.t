@@ -156,7 +156,8 @@ only the header claims them.
 
 DDR configuration versions are read as leading decimal digits: with the card
 at version 7 (the default card), the texts 7, 7b and 07 are skipped inside a
-package, v7 reads as 0 and is applied.
+package, v7 reads as 0 and is applied. (Each goes in a package of its own:
+two images of one package never program the same flash.)
 
   $ rm -rf card && ruksim create card > /dev/null
   $ ruksim show card info.r_ddr_cfg_ver
@@ -168,9 +169,20 @@ package, v7 reads as 0 and is applied.
   $ rukpkg image dv7.img --type ddr_config --ver v7 --ld-addr 0x200000 dv.bin
   $ printf 'RUKE\x03eeprom' > ee3.bin
   $ rukpkg image ssdcur.img --type eeprom --ver 3 ee3.bin
-  $ rukpkg package ddr.pkg --ver "RUK-PKG DDR" --support 3.2,3.0 d7.img d7b.img d07.img dv7.img ssdcur.img
-  $ rukctl /dev/tvruk0 update pkg=ddr.pkg < /dev/null
-  updating package: ddr.pkg
+  $ for d in d7 d7b d07 dv7; do
+  >   rukpkg package $d.pkg --ver "RUK-PKG DDR" --support 3.2,3.0 $d.img ssdcur.img ssdcur.img ssdcur.img ssdcur.img
+  >   rukctl /dev/tvruk0 update pkg=$d.pkg < /dev/null; echo "[$?]"
+  > done
+  updating package: d7.pkg
+  Device already has latest package. No changes made
+  [0]
+  updating package: d7b.pkg
+  Device already has latest package. No changes made
+  [0]
+  updating package: d07.pkg
+  Device already has latest package. No changes made
+  [0]
+  updating package: dv7.pkg
   Updating ddr config to v7
   [1]
   $ od -An -c -N 5 -j $((0x200000)) card/flash.bin
@@ -185,13 +197,13 @@ of the same 8 characters is current, "SF3.1.0" without the blank is not.
   $ printf 'SF3.1.0\0ssd' > ssd.bin
   $ rukpkg image ssd8.img --type ssd_fw --ver "SF3.1.0 " ssd.bin
   $ rukpkg image ssd7.img --type ssd_fw --ver SF3.1.0 ssd.bin
-  $ rukpkg package cur.pkg --ver "RUK-PKG CUR" --support 3.2,3.0 d7.img d7b.img d07.img ssdcur.img ssd8.img
+  $ rukpkg package cur.pkg --ver "RUK-PKG CUR" --support 3.2,3.0 d7.img ssdcur.img ssdcur.img ssdcur.img ssd8.img
   $ cp card/flash.bin before.bin
   $ rukctl /dev/tvruk0 update pkg=cur.pkg < /dev/null
   updating package: cur.pkg
   Device already has latest package. No changes made
   $ cmp card/flash.bin before.bin
-  $ rukpkg package ssd.pkg --ver "RUK-PKG SSD" --support 3.2,3.0 d7.img d7b.img d07.img ssdcur.img ssd7.img
+  $ rukpkg package ssd.pkg --ver "RUK-PKG SSD" --support 3.2,3.0 d7.img ssdcur.img ssdcur.img ssdcur.img ssd7.img
   $ rukctl /dev/tvruk0 update pkg=ssd.pkg < /dev/null
   updating package: ssd.pkg
   Updating ssd fw to SF3.1.0
@@ -201,7 +213,7 @@ A package with one image that must not be interrupted asks first. y and yes
 go on.
 
   $ rukpkg image dnoint.img --type ddr_config --ver v9 --ld-addr 0x200000 --interruptible 0 dv.bin
-  $ rukpkg package ask.pkg --ver "RUK-PKG ASK" --support 3.2,3.0 d7.img dnoint.img d07.img ssdcur.img ssdcur.img
+  $ rukpkg package ask.pkg --ver "RUK-PKG ASK" --support 3.2,3.0 ssdcur.img dnoint.img ssdcur.img ssdcur.img ssdcur.img
   $ echo y | rukctl /dev/tvruk0 update pkg=ask.pkg
   updating package: ask.pkg
   Warning: This package update is not interruptible.  Continue? (y/n): Updating ddr config to v9
@@ -247,7 +259,7 @@ At the end of input the prompt stops as for n.
 Board compatibility: a board 3.1 with support byte 2 = 0x05 (3.0 and 3.2) is
 refused before anything is written; boards 3.0 and 3.2 are accepted.
 
-  $ rukpkg package m.pkg --ver "RUK-PKG M" --matrix 00000500000000000000000000000000 d7.img dv7.img d07.img ssdcur.img ssdcur.img
+  $ rukpkg package m.pkg --ver "RUK-PKG M" --matrix 00000500000000000000000000000000 ssdcur.img dv7.img ssdcur.img ssdcur.img ssdcur.img
   $ od -An -tx1 -j 142 -N 1 m.pkg
    05
   $ ruksim board card v2 board=3.1 > /dev/null
@@ -278,8 +290,8 @@ checks bit 0 of byte 1.
   Serial number not programmed. Cannot determine board id!
   Unable to determine board ID
   [255]
-  $ rukpkg package b20.pkg --ver "RUK-PKG B20" --matrix 00010000000000000000000000000000 d7.img dv7.img d07.img ssdcur.img ssdcur.img
-  $ rukpkg package b21.pkg --ver "RUK-PKG B21" --matrix 00020000000000000000000000000000 d7.img dv7.img d07.img ssdcur.img ssdcur.img
+  $ rukpkg package b20.pkg --ver "RUK-PKG B20" --matrix 00010000000000000000000000000000 ssdcur.img dv7.img ssdcur.img ssdcur.img ssdcur.img
+  $ rukpkg package b21.pkg --ver "RUK-PKG B21" --matrix 00020000000000000000000000000000 ssdcur.img dv7.img ssdcur.img ssdcur.img ssdcur.img
   $ echo 2 | rukctl /dev/tvruk0 update pkg=b20.pkg
   updating package: b20.pkg
   Serial number not programmed. Cannot determine board id!
