@@ -201,6 +201,12 @@ nothing is printed on standard output when it is refused.
   Package holds 2 firmware images; a card takes one at a time
   status 1
   0
+  $ rukpkg image ddr0.img --type ddr_config --ver 9 --ld-addr 0 ddr.bin
+  $ rukpkg package overlap.pkg --ver "RUK-PKG 9" --support 3.2 boot.img ddr0.img ee.img fw.img ssd.img
+  $ plan card overlap.pkg > out.json; echo "status $?"; wc -c < out.json
+  Package images 0 and 1 overlap in flash at offset 0x0
+  status 1
+  0
 
 A package for other boards is planned, not compatible, as the update would
 refuse it; one with an image that must not be interrupted says so (the
