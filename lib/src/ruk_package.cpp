@@ -110,9 +110,9 @@ static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_
 		return ruk_update_eeprom_image(fd, img, room, info);
 	case FTYPE_FIRMWARE:
 		/*
-		 * Written by an earlier run and waiting for its reset: writing it
-		 * again would take the next slot and push the running firmware,
-		 * the one known to work, out of the record.
+		 * Written by an earlier run and waiting for its reset: there is
+		 * nothing to write (another firmware would replace it, keeping
+		 * the running one as the fallback).
 		 */
 		if (info && !image_is_current(img, info, nullptr) && fw_waiting_for_reset(fd, img))
 			return 1;
