@@ -15,8 +15,8 @@
  * the one to fall back to. A firmware written but not yet started by a
  * reset has never run: a later update before that reset replaces it, so the
  * firmware the card runs stays entry 1 through any number of updates. The
- * new firmware always goes into a slot neither entry names, so until both
- * copies are rewritten the record names only whole firmware.
+ * replacement goes into the slot neither entry names, so until both copies
+ * are rewritten the record still names the firmware it replaces, whole.
  */
 #include <assert.h>
 #include <stdio.h>
