@@ -5,7 +5,7 @@
  * runs once and its result is the exit status. The usage text is printed
  * from the usage rows in rd_common.h, which the table matches row for row.
  * A row says how many arguments its command takes at most: more are
- * refused with the usage text before anything is sent, since a word the
+ * refused with the command's usage line before anything is sent, since a word the
  * command ignores was meant for something it does not do. Each handler
  * checks the arguments it reads. Output that could not be written
  * makes the command fail (common/stdout_check.h).
@@ -124,8 +124,7 @@ static int run(int argc, char **argv)
 	int result = -1;  /* an unknown letter: usage, and 255 as exit status */
 	const diag_cmd_t *cmd = find_cmd(argv[2][0]);
 	if (cmd && cmd->max_args >= 0 && argc - 3 > cmd->max_args) {
-		printf("Too many arguments for %s\n", argv[2]);
-		print_usage();
+		printf("Too many arguments for %s\n%s\n", argv[2], g_usage[cmd - g_cmds].usage);
 	} else if (cmd) {
 		result = cmd->handler(fd, argc - 1, argv + 1);
 	} else {
