@@ -35,8 +35,9 @@ int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 }
 
 /*
- * Board revisions the operator can pick when the card cannot tell. A
- * refused answer ends the update without a further message.
+ * Board revisions the operator can pick when the card cannot tell. A number
+ * outside the list, or no answer, ends the update with no message of its
+ * own; an answer that is no number is named by the question.
  */
 static constexpr board_choice g_pkg_boards[] = {
 	{"1 - RUK1 Rev 3      - Non-DIMM, Half Height Board", 1, 2},
