@@ -17,9 +17,11 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include "common/size_arg.h"
 #include "common/stdout_check.h"
 #include "common/version.h"
 #include "iospeed_figures.h"
+#include "ruk_numarg.h"
 #include "ruklib.h"
 #include "tv_util.h"
 
@@ -31,6 +33,15 @@ static constexpr u32_t ENG_STATUS_REG = 0x904;
 static constexpr u32_t BARRIER_SIZE = 8;
 static constexpr u32_t DRAIN_RETRIES = 100000;
 static constexpr u64_t NO_ID = UINT64_MAX;
+
+/*
+ * Requests complete one at a time in ID order, so a deeper queue only
+ * covers the time from a submission to the engine taking it up: depth 32
+ * already keeps the engine busy. 1024 leaves room for a slow host, and keeps
+ * a mistyped depth from allocating its buffers (depth times the request
+ * size) by the gigabyte before the first request.
+ */
+static constexpr u32_t MAX_QUEUE_DEPTH = 1024;
 
 static u64_t get_clock_ticks()
 {
@@ -44,29 +55,6 @@ static void print_usage(const char *prg)
 	printf("Usage: <%s> <file path> <request size[k]> <total length[k|m]> <queue depth> "
 	       "<nr of requests after which a barrier request is sent>\n",
 	       prg);
-}
-
-/*
- * A decimal size with an optional suffix: k, m, g multiply; h reads the
- * whole text again as hexadecimal. Only the first character after the
- * digits counts; text without leading digits gives 0.
- */
-static u64_t get_bytes(const char *str)
-{
-	char *end = nullptr;
-	u64_t v = strtoull(str, &end, 10);
-	switch (*end) {
-	case 'k':
-		return v << 10;
-	case 'm':
-		return v << 20;
-	case 'g':
-		return v << 30;
-	case 'h':
-		return strtoull(str, nullptr, 16);
-	default:
-		return v;
-	}
 }
 
 static u64_t monotonic_ns()
@@ -226,42 +214,56 @@ static int run(int argc, char **argv)
 	}
 	g_tsc_khz = get_cpu_freq();
 
+	/* Descriptor 0 is a descriptor like any other (standard input may be closed). */
 	int fd = open(argv[1], O_RDWR);
-	if (fd <= 0) {
+	if (fd < 0) {
 		printf("Failed to open %s\n", argv[1]);
 		perror("open");
 		return -1;
 	}
-	u64_t req = get_bytes(argv[2]);
-	u32_t req_size = req > UINT32_MAX ? 0 : static_cast<u32_t>(req);
-	if (req_size == 0) {
+	/* Every number is read whole: "1x", "-1" or a 33-bit count is refused, not cut or wrapped. */
+	u64_t req_size = 0;
+	if (!get_bytes(argv[2], UINT32_MAX, &req_size) || req_size == 0) {
 		printf("Invalid request size: %s\n", argv[2]);
 		return -1;
 	}
 	/* A total below one request would send nothing at all. */
-	u64_t total_size = get_bytes(argv[3]);
-	if (total_size == 0 || total_size < req_size) {
+	u64_t total_size = 0;
+	if (!get_bytes(argv[3], UINT64_MAX, &total_size) || total_size < req_size) {
 		printf("Invalid total size: %s\n", argv[3]);
 		return -1;
 	}
-	unsigned long qd = strtoul(argv[4], nullptr, 10);
-	u32_t queue_depth = qd > UINT32_MAX ? 0 : static_cast<u32_t>(qd);
-	if (queue_depth == 0) {
+	u32_t queue_depth = 0;
+	if (!num_whole32(argv[4], NUM_DEC, MAX_QUEUE_DEPTH, &queue_depth) || queue_depth == 0) {
 		printf("Invalid queue depth: %s\n", argv[4]);
 		return -1;
 	}
-	u32_t barrier = static_cast<u32_t>(strtoul(argv[5], nullptr, 10));
+	u32_t barrier = 0;
+	if (!num_whole32(argv[5], NUM_DEC, UINT32_MAX, &barrier)) {
+		printf("Invalid barrier interval: %s\n", argv[5]);
+		return -1;
+	}
 	if (barrier == 0)
 		barrier = 0xFFFFFFFF;
+	/* The run counts its requests, barriers included, in 32 bits. */
+	u64_t nr_normal = total_size / req_size;
+	if (nr_normal + nr_normal / barrier > UINT32_MAX) {
+		printf("Invalid total size: %s\n", argv[3]);
+		return -1;
+	}
+	/* Never more in flight than the run sends: no buffer that is never used. */
+	u64_t nr_reqs = nr_normal + nr_normal / barrier;
+	if (queue_depth > nr_reqs)
+		queue_depth = static_cast<u32_t>(nr_reqs);
 	if (g_tsc_khz == 0) {
 		printf("Unable to measure the cycle counter's rate\n");
 		return -1;
 	}
 
-	int ret = prepare_buffers(req_size, queue_depth);
+	int ret = prepare_buffers(static_cast<u32_t>(req_size), queue_depth);
 	if (ret != 0)
 		return ret;
-	ret = start_test(fd, req_size, total_size, queue_depth, barrier);
+	ret = start_test(fd, static_cast<u32_t>(req_size), total_size, queue_depth, barrier);
 	free_buffers(queue_depth);
 	close(fd);
 	return ret == 0 ? 0 : -1;

@@ -1,21 +1,22 @@
 /*
  * Board identification and VPD programming. The board revision comes from
  * the version-2 VPD record, else from the version-1 part number, else from
- * the serial-number prefix; ruk_request_boardid asks the operator. Version-2
- * records are built from scratch (never merged with what flash held) from a
- * version-1 record, from defaults, or from key=value arguments. Each
- * operation reads and writes under one hold of the card's lock; a card
- * another program keeps gives -1 with errno ETIME and no message. Field
- * values are checked whole before the card is touched: a number that is not
- * one, a text longer than its field, or a field given twice or not at all
- * is refused, so no record is written with a made-up revision or WWN.
+ * the serial-number prefix; ruk_request_boardid asks the operator (the
+ * board question, ruk_board_question.cpp). Version-2 records are built from
+ * scratch (never merged with what flash held) from a version-1 record, from
+ * defaults, or from key=value arguments. Each operation reads and writes
+ * under one hold of the card's lock; a card another program keeps gives -1
+ * with errno ETIME and no message. Field values are checked whole before
+ * the card is touched: a number that is not one, a text longer than its
+ * field, or a field given twice or not at all is refused, so no record is
+ * written with a made-up revision or WWN.
  */
 #include <assert.h>
-#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <array>
 #include <memory>
 #include <new>
 #include <string>
@@ -135,42 +136,21 @@ int ruk_get_board_id(int fd, int *major, int *minor)
 	return -1;
 }
 
+/* The VPD conversion's board question: the table's rows and "none". */
+static constexpr auto g_board_choices = [] {
+	std::array<board_choice, NR_BOARDS> rows{};
+	for (int i = 0; i < NR_BOARDS; i++)
+		rows[i] = {g_boards[i].list_text, static_cast<int>(g_boards[i].major),
+			   static_cast<int>(g_boards[i].minor)};
+	return rows;
+}();
+static constexpr board_question g_vpd_question = {
+	g_board_choices.data(), g_board_choices.size(), "0 - Non of the above",
+	"Board type not supported for VPD update"};
+
 int ruk_request_boardid(int *major, int *minor)
 {
-	puts("\nPlease select the RUK board from the above list: ");
-	for (const board_rev &b : g_boards)
-		puts(b.list_text);
-	puts("0 - Non of the above");
-	puts("Board: ");
-
-	/*
-	 * One line, read whole: "3x" is no more a choice than "x". Blank lines
-	 * before it are skipped; end of input counts as no choice.
-	 */
-	char line[64];
-	uint64_t choice = 0;
-	while (fgets(line, sizeof(line), stdin) != nullptr) {
-		char *p = line;
-		while (isspace(static_cast<unsigned char>(*p)))
-			p++;
-		if (*p == '\0')
-			continue;
-		size_t n = strlen(p);
-		while (n > 0 && isspace(static_cast<unsigned char>(p[n - 1])))
-			p[--n] = '\0';
-		if (!num_whole(p, NUM_DEC, UINT64_MAX, &choice)) {
-			printf("Not a board number: %s\n", p);
-			return -1;
-		}
-		break;
-	}
-	if (choice < 1 || choice > static_cast<uint64_t>(NR_BOARDS)) {
-		printf("Board type not supported for VPD update\n");
-		return -1;
-	}
-	*major = static_cast<int>(g_boards[choice - 1].major);
-	*minor = static_cast<int>(g_boards[choice - 1].minor);
-	return 0;
+	return ask_board(&g_vpd_question, stdin, stdout, major, minor);
 }
 
 static void put_text(char *field, size_t width, const char *text)

@@ -34,24 +34,18 @@ int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 	}
 }
 
-/* Board revisions the operator can pick when the card cannot tell. */
-static int ask_board(int *major, int *minor)
-{
-	puts("\nPlease select the RUK board from the above list: ");
-	puts("1 - RUK1 Rev 3      - Non-DIMM, Half Height Board");
-	puts("2 - RUK1 Rev 4      - Non-DIMM, Full Height Board");
-	puts("3 - RUK1 Plus Rev X - DIMM based, Full Height Boards, all revisions");
-	puts("Board: ");
-	int choice = 0;
-	if (scanf("%d", &choice) != 1)
-		return -1;
-	static constexpr int menu[][2] = {{1, 2}, {2, 0}, {3, 2}};
-	if (choice < 1 || choice > 3)
-		return -1;
-	*major = menu[choice - 1][0];
-	*minor = menu[choice - 1][1];
-	return 0;
-}
+/*
+ * Board revisions the operator can pick when the card cannot tell. A number
+ * outside the list, or no answer, ends the update with no message of its
+ * own; an answer that is no number is named by the question.
+ */
+static constexpr board_choice g_pkg_boards[] = {
+	{"1 - RUK1 Rev 3      - Non-DIMM, Half Height Board", 1, 2},
+	{"2 - RUK1 Rev 4      - Non-DIMM, Full Height Board", 2, 0},
+	{"3 - RUK1 Plus Rev X - DIMM based, Full Height Boards, all revisions", 3, 2},
+};
+static constexpr board_question g_pkg_question = {
+	g_pkg_boards, sizeof(g_pkg_boards) / sizeof(g_pkg_boards[0]), nullptr, nullptr};
 
 /*
  * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
@@ -66,7 +60,8 @@ bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
 int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 {
 	int major = 0, minor = 0;
-	if (ruk_get_board_id(fd, &major, &minor) != 0 && ask_board(&major, &minor) != 0)
+	if (ruk_get_board_id(fd, &major, &minor) != 0 &&
+	    ask_board(&g_pkg_question, stdin, stdout, &major, &minor) != 0)
 		return -1;
 	if (!pkg_supports_board(pkg, major, minor)) {
 		printf("Package not compatible with the device. Update Incomplete.\n");

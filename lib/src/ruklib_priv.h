@@ -8,6 +8,7 @@
 
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <sys/mman.h>
 #include "fw_header.h"
 #include "package.h"
@@ -294,6 +295,28 @@ int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg);
 /* Whether the package's support matrix names board revision major.minor. */
 bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor);
 int ruk_update_package_rec(int fd, const pkg_hdr_t *pkg);
+
+/*
+ * The board question (ruk_board_question.cpp), asked when the card cannot
+ * tell its revision: the list, then one answer read from in. Selection
+ * i + 1 is choices[i]. none_text is listed after the choices (nullptr: no
+ * such line); refusal is printed when the answer picks no board (a number
+ * outside the list, or no answer at all; nullptr: nothing is printed). An
+ * answer that is not a whole number gets "Not a board number: %s". 0 with
+ * the revision stored, or -1 with nothing stored. Everything goes to out.
+ */
+struct board_choice {
+	const char *text;
+	int major;
+	int minor;
+};
+struct board_question {
+	const board_choice *choices;
+	size_t nr_choices;
+	const char *none_text;
+	const char *refusal;
+};
+int ask_board(const board_question *q, FILE *in, FILE *out, int *major, int *minor);
 
 /* An input file mapped for one operation. */
 struct mapped_file {

@@ -1,5 +1,6 @@
-Numbers and fields an operator gives to rukctl, rukdiag and ruknvrst are read
-whole, in the command's own base, and must fit where they go. Anything else
+Numbers and fields an operator gives to rukctl, rukdiag, ruknvrst and iospeed,
+and the answers they ask for, are read whole, in the command's own base, and
+must fit where they go. Anything else
 is refused with one line naming the text, and nothing reaches the card: the
 card's memories stay byte for byte the same and the request log stays empty
 (ruknvrst maps its NVSRAM window, which the log shows, and stores nothing).
@@ -327,4 +328,240 @@ ruknvrst fails when its output cannot be written.
   [255]
   $ ruknvrst /dev/tvruk0 vtrim 5 > /dev/full
   write: No space left on device
+  [255]
+
+The board question of the package update and of convert_vpd takes one line
+holding a whole number of its list; anything else picks no board, and the
+card stays as it was. Each row is what the operator types (printf escapes)
+and the command; the last line of the output shows the refusal: the text
+that is not a number is named, a number outside the list gets the command's
+own refusal (none for the update, which ends there).
+
+  $ . "$TESTDIR/new_package.sh"
+  $ ruksim board card erase v2 v1 serial > /dev/null
+  $ keeps() {
+  >   for f in $mems; do cp "card/$f" "snap.$f"; done
+  >   "$@" > out.txt 2>&1
+  >   echo "[$?]"
+  >   tail -1 out.txt
+  >   for f in $mems; do cmp -s "card/$f" "snap.$f" || echo "$f changed"; done
+  > }
+  $ answers() {
+  >   while IFS='|' read -r input row; do
+  >     echo "# $input|$row"; printf -- "$input" > answer.txt; eval "keeps $row < answer.txt"
+  >   done
+  > }
+  $ answers <<'EOF'
+  > 3x\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > 4294967299\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > 3 4\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > +3\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > -1\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > 0x3\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > 3\000x\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > 33333333333333333333333333333333333333333333333333333333333333333333333333333333333\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > 4\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > \n\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > |rukctl /dev/tvruk0 update pkg=new.pkg
+  > 4x\n|rukctl /dev/tvruk0 convert_vpd
+  > 4294967300\n|rukctl /dev/tvruk0 convert_vpd
+  > 6\n|rukctl /dev/tvruk0 convert_vpd
+  > 0\n|rukctl /dev/tvruk0 convert_vpd
+  > |rukctl /dev/tvruk0 convert_vpd
+  > EOF
+  # 3x\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Not a board number: 3x
+  # 4294967299\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Board: 
+  # 3 4\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Not a board number: 3 4
+  # +3\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Not a board number: +3
+  # -1\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Not a board number: -1
+  # 0x3\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Not a board number: 0x3
+  # 3\000x\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Not a board number: 3\000x
+  # 33333333333333333333333333333333333333333333333333333333333333333333333333333333333\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Not a board number: 33333333333333333333333333333333333333333333333333333333333333333333333333333333...
+  # 4\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Board: 
+  # \n\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Board: 
+  # |rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  Board: 
+  # 4x\n|rukctl /dev/tvruk0 convert_vpd
+  [255]
+  Not a board number: 4x
+  # 4294967300\n|rukctl /dev/tvruk0 convert_vpd
+  [255]
+  Board type not supported for VPD update
+  # 6\n|rukctl /dev/tvruk0 convert_vpd
+  [255]
+  Board type not supported for VPD update
+  # 0\n|rukctl /dev/tvruk0 convert_vpd
+  [255]
+  Board type not supported for VPD update
+  # |rukctl /dev/tvruk0 convert_vpd
+  [255]
+  Board type not supported for VPD update
+
+The same check sees the sound answers change the card: 3 applies the
+package for board 3.2 (five images), 4 writes a version-2 record for 3.1.
+
+  $ answers <<'EOF'
+  > 3\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  > 4\n|rukctl /dev/tvruk0 convert_vpd
+  > EOF
+  # 3\n|rukctl /dev/tvruk0 update pkg=new.pkg
+  [5]
+  Updating ssd fw to SF3.2.0
+  flash.bin changed
+  nvsram.bin changed
+  eeprom.bin changed
+  state.json changed
+  # 4\n|rukctl /dev/tvruk0 convert_vpd
+  [0]
+  Checksum\t\t: Good (esc)
+  flash.bin changed
+  state.json changed
+
+iospeed: the barrier interval and the queue depth are whole decimal numbers
+(the depth 1 to 1024), the sizes whole sizes, and the run's request count
+fits 32 bits (one-byte requests over 4 GiB do not). Nothing is sent.
+
+  $ table <<'EOF'
+  > iospeed /dev/tvruk0 4k 16k 8 -1
+  > iospeed /dev/tvruk0 4k 16k 8 zz
+  > iospeed /dev/tvruk0 4k 16k 8 0x
+  > iospeed /dev/tvruk0 4k 16k 8 4294967297
+  > iospeed /dev/tvruk0 4k 16k 8 1x
+  > iospeed /dev/tvruk0 4k 16k -1 0
+  > iospeed /dev/tvruk0 4k 16k zz 0
+  > iospeed /dev/tvruk0 4k 16k 0x 0
+  > iospeed /dev/tvruk0 4k 16k 4294967297 0
+  > iospeed /dev/tvruk0 4k 16k 1x 0
+  > iospeed /dev/tvruk0 4k 16k 1025 0
+  > iospeed /dev/tvruk0 4kxyz 16k 8 0
+  > iospeed /dev/tvruk0 -4k 16k 8 0
+  > iospeed /dev/tvruk0 4k -1 8 0
+  > iospeed /dev/tvruk0 4k 99999999999999999999 8 0
+  > iospeed /dev/tvruk0 1 4g 8 0
+  > iospeed /dev/tvruk0 1 4294967295 8 1
+  > EOF
+  # iospeed /dev/tvruk0 4k 16k 8 -1
+  Invalid barrier interval: -1
+  [255]
+  # iospeed /dev/tvruk0 4k 16k 8 zz
+  Invalid barrier interval: zz
+  [255]
+  # iospeed /dev/tvruk0 4k 16k 8 0x
+  Invalid barrier interval: 0x
+  [255]
+  # iospeed /dev/tvruk0 4k 16k 8 4294967297
+  Invalid barrier interval: 4294967297
+  [255]
+  # iospeed /dev/tvruk0 4k 16k 8 1x
+  Invalid barrier interval: 1x
+  [255]
+  # iospeed /dev/tvruk0 4k 16k -1 0
+  Invalid queue depth: -1
+  [255]
+  # iospeed /dev/tvruk0 4k 16k zz 0
+  Invalid queue depth: zz
+  [255]
+  # iospeed /dev/tvruk0 4k 16k 0x 0
+  Invalid queue depth: 0x
+  [255]
+  # iospeed /dev/tvruk0 4k 16k 4294967297 0
+  Invalid queue depth: 4294967297
+  [255]
+  # iospeed /dev/tvruk0 4k 16k 1x 0
+  Invalid queue depth: 1x
+  [255]
+  # iospeed /dev/tvruk0 4k 16k 1025 0
+  Invalid queue depth: 1025
+  [255]
+  # iospeed /dev/tvruk0 4kxyz 16k 8 0
+  Invalid request size: 4kxyz
+  [255]
+  # iospeed /dev/tvruk0 -4k 16k 8 0
+  Invalid request size: -4k
+  [255]
+  # iospeed /dev/tvruk0 4k -1 8 0
+  Invalid total size: -1
+  [255]
+  # iospeed /dev/tvruk0 4k 99999999999999999999 8 0
+  Invalid total size: 99999999999999999999
+  [255]
+  # iospeed /dev/tvruk0 1 4g 8 0
+  Invalid total size: 4g
+  [255]
+  # iospeed /dev/tvruk0 1 4294967295 8 1
+  Invalid total size: 4294967295
+  [255]
+
+A descriptor 0 is valid: with standard input closed the card may be opened
+as descriptor 0, and the run goes on.
+
+  $ ruksim log card --clear
+  $ iospeed /dev/tvruk0 4k 16k 2 0 <&- | sed -E 's/[0-9]+/N/g'
+  Throughput\t\t: N.N B/us (N.N MB/s) (esc)
+  IOPS\t\t\t: N (esc)
+  $ ruksim log card | grep -c '^AIO'
+  4
+
+rukctl and rukdiag refuse a word or an argument their command does not take,
+before anything is sent.
+
+  $ table <<'EOF'
+  > rukctl /dev/tvruk0 vpd new
+  > rukctl /dev/tvruk0 vpd OLD
+  > rukctl /dev/tvruk0 scap_calib 5x
+  > rukdiag /dev/tvruk0 b now
+  > rukdiag /dev/tvruk0 R 1
+  > rukdiag /dev/tvruk0 f ssd0
+  > rukdiag /dev/tvruk0 D 1 2
+  > rukdiag /dev/tvruk0 i 1a0 5 6
+  > EOF
+  # rukctl /dev/tvruk0 vpd new
+  Unknown option 'new'
+  [255]
+  # rukctl /dev/tvruk0 vpd OLD
+  Unknown option 'OLD'
+  [255]
+  # rukctl /dev/tvruk0 scap_calib 5x
+  Invalid option: 5x
+  [255]
+  # rukdiag /dev/tvruk0 b now
+  Too many arguments for b
+  b - backup ddr contents to ssd
+  [255]
+  # rukdiag /dev/tvruk0 R 1
+  Too many arguments for R
+  R - reset firmware
+  [255]
+  # rukdiag /dev/tvruk0 f ssd0
+  Too many arguments for f
+  f - format the SSD
+  [255]
+  # rukdiag /dev/tvruk0 D 1 2
+  Too many arguments for D
+  D <id> - Set DDR voltage, id can be 0 to 3, 0: 1.62V, 1: 1.75V, 2: 1.8V, 3: 1.98V
+  [255]
+  # rukdiag /dev/tvruk0 i 1a0 5 6
+  Too many arguments for i
+  i <register in hex> [value in hex] - set/read the register
   [255]

@@ -14,7 +14,8 @@ boardid prints the revision the version-2 record states.
   3.1
 
 vpd prints the version-2 record; with "old" (exactly) the version-1 record
-comes first, then a dashed line.
+comes first, then a dashed line. Any other word is refused and nothing is
+printed.
 
   $ rukctl /dev/tvruk0 vpd
   VPD Version\t\t: 2.0 (esc)
@@ -72,8 +73,9 @@ comes first, then a dashed line.
   Manufacturer's Name\t: TOLVANE SEMICONDUCTORS INC (esc)
   Batch\t\t\t: 24110012 (esc)
   Checksum\t\t: Good (esc)
-  $ rukctl /dev/tvruk0 vpd OLD | sed -n '1,1p'
-  VPD Version\t\t: 2.0 (esc)
+  $ rukctl /dev/tvruk0 vpd OLD
+  Unknown option 'OLD'
+  [255]
 
 A damaged record (right magic, wrong checksum) is printed with the failed
 checksum line and the stored and calculated values; an erased one is not

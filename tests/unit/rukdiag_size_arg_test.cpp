@@ -1,11 +1,11 @@
 /*
- * rukdiag's size arguments: plain numbers, lower-case binary suffixes, the
+ * The size arguments of rukdiag and iospeed: plain numbers, lower-case binary suffixes, the
  * hexadecimal h form, the upper-case letters that count for nothing, and
  * the text that is refused.
  */
 #include <gtest/gtest.h>
 #include <stdint.h>
-#include "size_arg.h"
+#include "common/size_arg.h"
 
 struct size_row {
 	const char *text;

@@ -27,13 +27,21 @@ int rc_board_id(int, char **)
 	return 0;
 }
 
-/* Prints the version-2 record; with "old", the version-1 record first. */
+/*
+ * Prints the version-2 record; with "old", the version-1 record first. Any
+ * other word is refused rather than ignored: "vpd new" or "vpd OLD" asked
+ * for something this command does not print.
+ */
 int rc_print_vpd(int argc, char **argv)
 {
+	if (argc == 1 && strcmp(argv[0], "old") != 0) {
+		fprintf(stderr, "Unknown option '%s'\n", argv[0]);
+		return -1;
+	}
 	card_hold hold(g_devfd);
 	if (!hold.held)
 		return -1;
-	if (argc == 1 && strcmp(argv[0], "old") == 0) {
+	if (argc == 1) {
 		ruk_vpd_print(g_devfd);
 		printf("---------------------------------------------------\n");
 	}

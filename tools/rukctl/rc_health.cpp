@@ -29,7 +29,7 @@ int rc_scap_calib(int argc, char **argv)
 	if (argc == 1) {
 		if (strcasecmp(argv[0], "offline") == 0) {
 			mode = HCHK_MODE_OFFLINE;
-		} else if (strtoul(argv[0], nullptr, 10) != 0) {
+		} else if (uint64_t n = 0; num_whole(argv[0], NUM_DEC, UINT64_MAX, &n) && n != 0) {
 			/* A number was the older way of scheduling the measurement. */
 			fprintf(stderr, "Option deprecated. See 'setattr' option for more on "
 					"health check scheduling\n");

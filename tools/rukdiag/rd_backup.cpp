@@ -10,7 +10,7 @@
 #include "rd_common.h"
 #include "ruk_numarg.h"
 #include "rukdiag.h"
-#include "size_arg.h"
+#include "common/size_arg.h"
 
 /* Error-block list buffer of this tool: 512 entries. */
 static constexpr u32_t ERRBLK_BUF_LEN = 4096;

@@ -4,7 +4,10 @@
  * ping and pong are one command, and letter case counts); the row's handler
  * runs once and its result is the exit status. The usage text is printed
  * from the usage rows in rd_common.h, which the table matches row for row.
- * Each handler checks its own arguments. Output that could not be written
+ * A row says how many arguments its command takes at most: more are
+ * refused with the command's usage line before anything is sent, since a word the
+ * command ignores was meant for something it does not do. Each handler
+ * checks the arguments it reads. Output that could not be written
  * makes the command fail (common/stdout_check.h).
  */
 #include <fcntl.h>
@@ -35,38 +38,39 @@ static int zv_image(int, int argc, char **argv)
 struct diag_cmd_t {
 	char letter;
 	diag_handler_t handler;
+	int max_args;  /* after the command word; -1: the handler checks the count */
 };
 
 /* Row for row with the usage rows (rd_common.h). */
 static constexpr diag_cmd_t g_cmds[] = {
-	{'I', fd_only<ruk_info>},
-	{'i', rw_reg},
-	{'b', fd_only<nvram_backup>},
-	{'f', fd_only<ssd_format>},
-	{'e', forced_ecc},
-	{'s', fd_only<nvram_get_scap_vol>},
-	{'d', fd_only<nvram_dma_dump>},
-	{'p', fd_only<nvram_ping_fw>},
-	{'v', fd_only<nvram_get_fw_ver>},
-	{'g', fd_only<get_backup_stats>},
-	{'l', fd_only<get_err_blks>},
-	{'c', fd_only<clear_backup_stats>},
-	{'q', fd_only<query_data_validity>},
-	{'t', fd_only<ssd_identify>},
-	{'u', ssd_updatefw},
-	{'z', fd_only<dump_event_log>},
-	{'w', fd_only<query_write_readiness>},
-	{'C', fd_only<scap_calibrate_start>},
-	{'R', fd_only<nvram_reset>},
-	{'V', zv_image},
-	{'k', ruk_io_test},
-	{'x', scap_chrgr_dump},
-	{'S', scap_chrgr_set_vol},
-	{'D', ddr_select_vol},
-	{'E', inject_error},
-	{'a', nvram_read_scap_reg},
-	{'r', fd_only<nvram_restore>},
-	{'T', fd_only<ssd_trim>},
+	{'I', fd_only<ruk_info>, 0},
+	{'i', rw_reg, 2},
+	{'b', fd_only<nvram_backup>, 0},
+	{'f', fd_only<ssd_format>, 0},
+	{'e', forced_ecc, 2},
+	{'s', fd_only<nvram_get_scap_vol>, 0},
+	{'d', fd_only<nvram_dma_dump>, 0},
+	{'p', fd_only<nvram_ping_fw>, 0},
+	{'v', fd_only<nvram_get_fw_ver>, 0},
+	{'g', fd_only<get_backup_stats>, 0},
+	{'l', fd_only<get_err_blks>, 0},
+	{'c', fd_only<clear_backup_stats>, 0},
+	{'q', fd_only<query_data_validity>, 0},
+	{'t', fd_only<ssd_identify>, 0},
+	{'u', ssd_updatefw, 1},
+	{'z', fd_only<dump_event_log>, 0},
+	{'w', fd_only<query_write_readiness>, 0},
+	{'C', fd_only<scap_calibrate_start>, 0},
+	{'R', fd_only<nvram_reset>, 0},
+	{'V', zv_image, -1},
+	{'k', ruk_io_test, 4},
+	{'x', scap_chrgr_dump, 1},
+	{'S', scap_chrgr_set_vol, 1},
+	{'D', ddr_select_vol, 1},
+	{'E', inject_error, 1},
+	{'a', nvram_read_scap_reg, 0},
+	{'r', fd_only<nvram_restore>, 0},
+	{'T', fd_only<ssd_trim>, 0},
 };
 
 static constexpr size_t g_nr_cmds = sizeof(g_cmds) / sizeof(g_cmds[0]);
@@ -119,10 +123,13 @@ static int run(int argc, char **argv)
 
 	int result = -1;  /* an unknown letter: usage, and 255 as exit status */
 	const diag_cmd_t *cmd = find_cmd(argv[2][0]);
-	if (cmd)
+	if (cmd && cmd->max_args >= 0 && argc - 3 > cmd->max_args) {
+		printf("Too many arguments for %s\n%s\n", argv[2], g_usage[cmd - g_cmds].usage);
+	} else if (cmd) {
 		result = cmd->handler(fd, argc - 1, argv + 1);
-	else
+	} else {
 		print_usage();
+	}
 
 	close(fd);
 	return result;

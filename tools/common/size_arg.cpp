@@ -1,10 +1,10 @@
 /*
- * Reads the k test's size arguments whole. The h form reads hexadecimal
+ * Reads size arguments whole. The h form reads hexadecimal
  * digits only when they are all 0 to 9 ("1ah" and "ffh" were read as 1 and
  * 0 before, never as intended, so they are refused now).
  */
 #include <stddef.h>
-#include "size_arg.h"
+#include "common/size_arg.h"
 #include "ruk_numarg.h"
 
 struct size_suffix {

@@ -1,0 +1,113 @@
+/*
+ * The operator's answer to "which board is this?", asked when the card
+ * cannot tell. The package update and the VPD conversion ask it with their
+ * own lists and refusal texts but under one rule: the answer is one line
+ * holding a whole decimal number of the list, blanks around it allowed and
+ * blank lines before it skipped. "3x", "3 4", "+3" or a NUL inside the line
+ * name no board (reading the number's first digits would pick one the
+ * operator did not type), nor does a number past the list (4294967299 is
+ * not 3), nor the end of input: the caller then writes nothing.
+ */
+#include <ctype.h>
+#include <stdio.h>
+#include <string>
+#include "ruk_numarg.h"
+#include "ruklib_priv.h"
+
+/* Longer answers are no board number; the message shows this much of them. */
+static constexpr size_t ANSWER_MAX = 80;
+
+/*
+ * The next line that is not blank, trimmed, into answer; false at the end
+ * of input or on a read error. A line longer than ANSWER_MAX keeps its
+ * start and sets *too_long; the rest of it is read and dropped.
+ */
+static bool read_answer(FILE *in, std::string *answer, bool *too_long)
+{
+	for (;;) {
+		answer->clear();
+		*too_long = false;
+		bool blank = true;
+		int c = EOF;
+		while ((c = getc(in)) != EOF && c != '\n') {
+			blank = blank && isspace(c);
+			if (answer->size() < ANSWER_MAX)
+				answer->push_back(static_cast<char>(c));
+			else
+				*too_long = true;
+		}
+		if (!blank) {
+			size_t first = 0, end = answer->size();
+			while (first < end && isspace(static_cast<unsigned char>((*answer)[first])))
+				first++;
+			while (end > first && isspace(static_cast<unsigned char>((*answer)[end - 1])))
+				end--;
+			*answer = answer->substr(first, end - first);
+			return true;
+		}
+		if (c == EOF)
+			return false;
+	}
+}
+
+/* The choice an answer names: 1 to nr, 0 for a number outside the list, -1 for no number. */
+static long answer_choice(const std::string &answer, bool too_long, size_t nr)
+{
+	if (too_long)
+		return -1;
+	for (char ch : answer)
+		if (!isdigit(static_cast<unsigned char>(ch)))
+			return -1;  /* a sign, a letter, a blank or a NUL */
+	uint64_t v = 0;
+	if (!num_whole(answer.c_str(), NUM_DEC, UINT64_MAX, &v) || v > nr)
+		return 0;  /* digits only, but past the list */
+	return static_cast<long>(v);
+}
+
+/* The answer as the message shows it: bytes that do not print as octal escapes. */
+static std::string shown(const std::string &answer)
+{
+	std::string text;
+	for (char ch : answer) {
+		unsigned char c = static_cast<unsigned char>(ch);
+		if (isprint(c)) {
+			text.push_back(ch);
+		} else {
+			char esc[5];
+			snprintf(esc, sizeof(esc), "\\%03o", c);
+			text += esc;
+		}
+	}
+	return text;
+}
+
+int ask_board(const board_question *q, FILE *in, FILE *out, int *major, int *minor)
+{
+	fputs("\nPlease select the RUK board from the above list: \n", out);
+	for (size_t i = 0; i < q->nr_choices; i++)
+		fprintf(out, "%s\n", q->choices[i].text);
+	if (q->none_text)
+		fprintf(out, "%s\n", q->none_text);
+	fputs("Board: \n", out);
+	fflush(out);
+
+	std::string answer;
+	bool too_long = false;
+	long choice = 0;
+	if (read_answer(in, &answer, &too_long)) {
+		choice = answer_choice(answer, too_long, q->nr_choices);
+		if (choice < 0) {
+			fprintf(out, "Not a board number: %s%s\n", shown(answer).c_str(),
+				too_long ? "..." : "");
+			return -1;
+		}
+	}
+	if (choice < 1) {
+		if (q->refusal)
+			fprintf(out, "%s\n", q->refusal);
+		return -1;
+	}
+	*major = q->choices[choice - 1].major;
+	*minor = q->choices[choice - 1].minor;
+	return 0;
+}
