@@ -17,9 +17,11 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include "common/card_node.h"
 #include "common/stdout_check.h"
 #include "common/version.h"
 #include "iospeed_figures.h"
+#include "ruk_std_fds.h"
 #include "ruklib.h"
 #include "tv_util.h"
 
@@ -226,10 +228,13 @@ static int run(int argc, char **argv)
 	}
 	g_tsc_khz = get_cpu_freq();
 
-	int fd = open(argv[1], O_RDWR);
-	if (fd <= 0) {
-		printf("Failed to open %s\n", argv[1]);
-		perror("open");
+	int fd = -1;
+	int node = ruk_open_card(argv[1], &fd);
+	if (node != RUK_NODE_CARD) {
+		if (!card_node_refused(argv[1], node)) {
+			printf("Failed to open %s\n", argv[1]);
+			perror(node == RUK_NODE_NO_FSTAT ? "fstat" : "open");
+		}
 		return -1;
 	}
 	u64_t req = get_bytes(argv[2]);
@@ -269,6 +274,8 @@ static int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+	if (ruk_keep_std_fds() < 0)
+		return 255;
 	out_start();
 	if (version_asked(argc, argv))
 		return out_finish(print_version("iospeed", false));
