@@ -58,7 +58,7 @@ bool uevent_names_card(const char *text, size_t len)
 	return false;
 }
 
-/* Whether the character device numbered rdev is a card; sysfs unreadable: it cannot be told, so no. */
+/* Whether the character device numbered rdev is a card; without its sysfs entry it is not. */
 static bool card_number(dev_t rdev)
 {
 	char path[64];

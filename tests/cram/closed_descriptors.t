@@ -116,6 +116,11 @@ before anything is written, as at the end of input.
   write: Bad file descriptor
   [255]
 
+The benchmark reads no input: with standard input closed it runs as ever
+(the card is never descriptor 0).
+
+  $ iospeed /dev/tvruk0 4k 64k 8 0 <&- > /dev/null
+
 A file the tools write gets only its own contents: rukdiag's flash image
 built with standard output closed is the same image as one built normally,
 and the lost line fails the command.

@@ -19,7 +19,8 @@ struct card_open {
 	int result;
 	int err;
 
-	explicit card_open(const std::string &node) : result(ruk_open_card(node.c_str(), &fd)), err(errno) {}
+	explicit card_open(const std::string &node)
+		: result(ruk_open_card(node.c_str(), &fd)), err(errno) {}
 	card_open(const card_open &) = delete;
 	card_open &operator=(const card_open &) = delete;
 	~card_open()
