@@ -140,6 +140,23 @@ and the lost line fails the command.
   [255]
   $ cmp fresh.img closed.img && cmp fresh.img closed2.img
 
+The exporter likewise: a document it cannot print fails with its message,
+and the metrics file it writes holds metrics only.
+
+  $ table <<'ROWS'
+  > ruksim run --card "$card_node=$PWD/card" -- ruk_exporter --once >&-
+  > ROWS
+  # ruksim run --card "$card_node=$PWD/card" -- ruk_exporter --once >&-
+  ruk_exporter: write: Bad file descriptor
+  [1]
+  $ mkdir metrics
+  $ ruksim run --card "$card_node=$PWD/card" -- ruk_exporter --textfile metrics >&- 2>&-
+  $ grep -v -c -E '^(# (HELP|TYPE) )?ruk_' metrics/ruk.prom
+  0
+  [1]
+  $ grep -c '^ruk_card_up.* 1$' metrics/ruk.prom
+  1
+
 ruksim as well: its output that cannot be written fails with 1 (its status
 for that), and ruksim run hands the program the descriptors it was given,
 closed ones included.
