@@ -17,11 +17,13 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include "common/card_node.h"
 #include "common/size_arg.h"
 #include "common/stdout_check.h"
 #include "common/version.h"
 #include "iospeed_figures.h"
 #include "ruk_numarg.h"
+#include "ruk_std_fds.h"
 #include "ruklib.h"
 #include "tv_util.h"
 
@@ -214,11 +216,13 @@ static int run(int argc, char **argv)
 	}
 	g_tsc_khz = get_cpu_freq();
 
-	/* Descriptor 0 is a descriptor like any other (standard input may be closed). */
-	int fd = open(argv[1], O_RDWR);
-	if (fd < 0) {
-		printf("Failed to open %s\n", argv[1]);
-		perror("open");
+	int fd = -1;
+	int node = ruk_open_card(argv[1], &fd);
+	if (node != RUK_NODE_CARD) {
+		if (!card_node_refused(argv[1], node)) {
+			printf("Failed to open %s\n", argv[1]);
+			perror(node == RUK_NODE_NO_FSTAT ? "fstat" : "open");
+		}
 		return -1;
 	}
 	/* Every number is read whole: "1x", "-1" or a 33-bit count is refused, not cut or wrapped. */
@@ -271,6 +275,8 @@ static int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+	if (ruk_keep_std_fds() < 0)
+		return 255;
 	out_start();
 	if (version_asked(argc, argv))
 		return out_finish(print_version("iospeed", false));

@@ -19,6 +19,7 @@
 #include "common/cmd_dispatch.h"
 #include "common/version.h"
 #include "ruk_numarg.h"
+#include "ruk_std_fds.h"
 #include "ruk_ioctl.h"
 
 static int nv_rst_vmin(int argc, char **argv);
@@ -201,6 +202,8 @@ static int nv_print_hidden(int, char **)
 
 int main(int argc, char **argv)
 {
+	if (ruk_keep_std_fds() < 0)
+		return 255;
 	setvbuf(stdout, nullptr, _IOLBF, 0);
 	if (version_asked(argc, argv))
 		return print_version("ruknvrst", true);

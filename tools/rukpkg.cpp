@@ -23,6 +23,7 @@
 #include "common/version.h"
 #include "fw_header.h"
 #include "package.h"
+#include "ruk_std_fds.h"
 
 namespace {
 
@@ -222,6 +223,8 @@ int make_package(const args &a)
 
 int main(int argc, char **argv)
 {
+	if (ruk_keep_std_fds() < 0)
+		return 2;
 	if (version_asked(argc, argv))
 		return print_version("rukpkg", true);
 	if (argc < 2) {

@@ -14,6 +14,26 @@
 #include "tv_common.h"
 #include "tv_types.h"
 
+/*
+ * Opening a card's node. Only a character device whose device number the
+ * kernel names as a card's ("tvruk" and its number, from
+ * /sys/dev/char/MAJOR:MINOR/uevent) is opened, read/write and close-on-exec,
+ * so nothing else (/dev/zero, a terminal, a file) is ever sent a request or
+ * mapped; the opened descriptor is judged again. RUK_NODE_CARD (0) stores
+ * the descriptor in *fd; the other results say what the path is, with
+ * errno set by the failed call for NO_STAT (stat), NO_OPEN (open) and
+ * NO_FSTAT (fstat). Prints nothing.
+ */
+enum ruk_node_result {
+	RUK_NODE_CARD = 0,
+	RUK_NODE_NO_STAT = -1,
+	RUK_NODE_NOT_CHR = -2,
+	RUK_NODE_NOT_CARD = -3,
+	RUK_NODE_NO_OPEN = -4,
+	RUK_NODE_NO_FSTAT = -5,
+};
+int ruk_open_card(const char *path, int *fd);
+
 /* Driver requests: the only place the library calls ioctl. */
 int ruk_ioctl(int fd, unsigned long code, void *arg);
 int ruk_ioctl_val(int fd, unsigned long code, unsigned long value);
@@ -195,6 +215,11 @@ u32_t ruk_dram_usable_kb(const ruk_info_t *info);
 int ruk_stamp_is_calendar(u32_t stamp);
 int64_t ruk_stamp_unix_time(u32_t stamp, u32_t uptime, int64_t now);
 int ruk_print_backup_log(int fd, char *buffer, u32_t length);
+/*
+ * With clear, the events and the thermal log consume what the text shows,
+ * holding the card's lock from the read to the clear; a clear the card
+ * refuses gives the call's failure, with the text in buffer all the same.
+ */
 int ruk_print_events(int fd, char *buffer, u32_t length, int clear);
 int ruk_print_bad_blks(int fd, char *buffer, u32_t length);
 int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear);

@@ -98,8 +98,12 @@ int ruk_read_thermal_log(int fd, ruk_temprec_t *trecords, uint32_t *nr_records)
 	return 0;
 }
 
+/* Consuming, like ruk_clear_events: alone on the card (nested in a caller's hold). */
 int ruk_clear_thermal_log(int fd, uint32_t nr_records)
 {
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	return ruk_ioctl_val(fd, RUK_IOC_CLEAR_THERMAL_LOG, nr_records);
 }
 

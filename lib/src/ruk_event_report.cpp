@@ -239,8 +239,8 @@ int ruk_print_events(int fd, char *buffer, u32_t length, int clear)
 	if (!lock.held())
 		return -1;
 	int ret = ruk_report_events(fd, buffer, length, &shown);
-	/* Only what was shown is consumed; a failed clear shows them again next time. */
+	/* Only what was shown is consumed; a refused clear is the call's failure, the text stays. */
 	if (ret == 0 && shown > 0)
-		ruk_clear_events(fd, shown);
+		ret = ruk_clear_events(fd, shown);
 	return ret;
 }

@@ -4,7 +4,9 @@
  * hours they were reached); optionally the records shown are then dropped
  * from the card. A program that writes the report out itself takes it
  * without dropping and clears, by the count shown, once the text reached
- * its reader.
+ * its reader. Dropping holds the card's lock from reading the records to
+ * the clear, as the event report does, so two programs clearing at once
+ * show each record once.
  */
 #include <stdlib.h>
 #include <memory>
@@ -62,8 +64,15 @@ int ruk_report_thermal_log(int fd, char *buffer, u32_t length, uint32_t *nr_show
 int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear)
 {
 	u32_t shown = 0;
+	/* Showing without consuming changes nothing and takes no lock. */
+	if (!clear)
+		return ruk_report_thermal_log(fd, buffer, length, &shown);
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return -1;
 	int ret = ruk_report_thermal_log(fd, buffer, length, &shown);
-	if (ret == 0 && clear && shown > 0)
-		ruk_clear_thermal_log(fd, shown);
+	/* Only what was shown is consumed; a refused clear is the call's failure, the text stays. */
+	if (ret == 0 && shown > 0)
+		ret = ruk_clear_thermal_log(fd, shown);
 	return ret;
 }

@@ -50,6 +50,12 @@ struct card_lock_guard {
 	bool held() const { return locked; }
 };
 
+/*
+ * Whether a sysfs uevent text (KEY=value lines) gives a card's kernel name:
+ * a DEVNAME of "tvruk" and digits, in a subfolder or not.
+ */
+bool uevent_names_card(const char *text, size_t len);
+
 /* What an update prints when another program keeps the card. */
 int update_card_busy(void);
 

@@ -50,6 +50,10 @@ int cmd_create(cli_args args);
 int cmd_show(cli_args args);
 int cmd_set(cli_args args);
 int cmd_run(cli_args args);
+// The standard descriptors ruksim found closed and filled with placeholders
+// (a mask, bit n for descriptor n): `run` closes them again, so that the
+// program starts with the descriptors ruksim was given.
+extern int cli_std_placeholders;
 int cmd_fail(cli_args args);
 int cmd_hold(cli_args args);
 int cmd_faults(cli_args args);

@@ -108,6 +108,9 @@ int cmd_run(cli_args args)
 	::setenv("RUKSIM_CARDS", cards.c_str(), 1);
 	std::vector<char *> argv(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
 	argv.push_back(nullptr);
+	for (int fd = 0; fd <= 2; fd++)
+		if (cli_std_placeholders & (1 << fd))
+			::close(fd);
 	::execvp(argv[0], argv.data());
 	std::fprintf(stderr, "ruksim: cannot run %s: %s\n", argv[0], std::strerror(errno));
 	return cli_no_program;

@@ -14,6 +14,7 @@
 #include "card/card_state.h"
 #include "cli/cli.h"
 #include "firmware/firmware.h"
+#include "ruk_std_fds.h"
 
 namespace {
 
@@ -89,8 +90,15 @@ int cmd_help(cli_args)
 	return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int cli_std_placeholders = 0;
+
 int main(int argc, char **argv)
 {
+	// Before any file of a card folder is opened: none may take the place of
+	// a closed standard descriptor and receive what ruksim prints.
+	cli_std_placeholders = ruk_keep_std_fds();
+	if (cli_std_placeholders < 0)
+		return 1;  // as for output that cannot be written
 	if (argc < 2)
 		return cmd_help({});
 	for (const command_row &c : commands)

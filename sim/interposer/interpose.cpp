@@ -3,8 +3,8 @@
  * the card's character device for a dynamically linked program. Every entry
  * glibc may route open, stat, ioctl, mmap, flock and close through is
  * hooked, the fortified and the old versioned stat entries included. A hook
- * claims only a configured node path or a descriptor opened on one
- * (node_session.cpp does the work); everything else goes to the next
+ * claims only a configured node path, the sysfs entry of its device
+ * number, or a descriptor opened on one (node_session.cpp does the work); everything else goes to the next
  * definition unchanged, errno included. Node paths are matched as exact strings, like the driver's
  * device names.
  */
@@ -133,13 +133,22 @@ int open_node(const char *path, int flags)
 	return fd;
 }
 
-// The open family: a node path (DIRFD+PATH) opens the card, anything else
+// The open family: a node path (DIRFD+PATH) opens the card, the sysfs
+// entry of a node's device number reads as the kernel's, anything else
 // goes to the next definition.
 template <typename F, typename... A>
 int open_hook(int dirfd, const char *path, int flags, F next, A... args)
 {
 	if (node_path(dirfd, path, nullptr))
 		return open_node(path, flags);
+	u32_t index = 0;
+	if (path && path[0] == '/' && dev_is_uevent(path, &index)) {
+		int saved = errno;
+		int fd = dev_open_uevent(index, flags);
+		if (fd >= 0)
+			errno = saved;
+		return fd;
+	}
 	return call_next(next, args...);
 }
 

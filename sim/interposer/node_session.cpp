@@ -147,6 +147,49 @@ bool dev_is_node(const char *path, u32_t *index)
 	return path && scan_nodes(path, index, nullptr, nullptr);
 }
 
+bool dev_is_uevent(const char *path, u32_t *index)
+{
+	static constexpr std::string_view prefix = "/sys/dev/char/";
+	static constexpr std::string_view suffix = "/uevent";
+	if (!path)
+		return false;
+	std::string_view p(path);
+	if (p.size() <= prefix.size() + suffix.size() || !p.starts_with(prefix) || !p.ends_with(suffix))
+		return false;
+	p = p.substr(prefix.size(), p.size() - prefix.size() - suffix.size());
+	std::string want_major = std::to_string(node_major) + ":";
+	if (!p.starts_with(want_major))
+		return false;
+	p.remove_prefix(want_major.size());
+	u32_t minor = 0;
+	if (p.empty() || p.size() > 9 || p.find_first_not_of("0123456789") != std::string_view::npos ||
+	    (p.size() > 1 && p[0] == '0'))
+		return false;
+	for (char c : p)
+		minor = minor * 10 + static_cast<u32_t>(c - '0');
+	if (minor >= node_count())
+		return false;
+	if (index)
+		*index = minor;
+	return true;
+}
+
+int dev_open_uevent(u32_t index, int flags)
+{
+	std::string text = "MAJOR=" + std::to_string(node_major) + "\nMINOR=" + std::to_string(index) +
+			   "\nDEVNAME=tvruk" + std::to_string(index) + "\n";
+	int fd = ::memfd_create("ruksim-uevent", (flags & O_CLOEXEC) ? MFD_CLOEXEC : 0u);
+	if (fd < 0)
+		return -1;
+	if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+	    ::lseek(fd, 0, SEEK_SET) != 0) {
+		int err = errno;
+		real_close(fd);
+		return fail(err);
+	}
+	return fd;
+}
+
 bool dev_is_card_fd(int fd, u32_t *index)
 {
 	if (fd < 0 || live_sessions.load(std::memory_order_acquire) == 0)

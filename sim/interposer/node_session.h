@@ -23,6 +23,14 @@ bool dev_is_card_fd(int fd, u32_t *index);
 
 // Opens the node at PATH (which dev_is_node accepted).
 int dev_open(const char *path, int flags);
+
+// The sysfs entry of a node's device number, /sys/dev/char/MAJOR:MINOR/uevent,
+// which a program reads to tell a card from other character devices: true
+// when PATH is that of a configured node (its index in *index), and a
+// descriptor reading the entry as the kernel writes it, with DEVNAME the
+// kernel name a card's driver gives (tvrukN, N the index).
+bool dev_is_uevent(const char *path, u32_t *index);
+int dev_open_uevent(u32_t index, int flags);
 // Forgets FD's session before the caller really closes it.
 void dev_forget(int fd);
 int dev_ioctl(int fd, unsigned long code, unsigned long arg);

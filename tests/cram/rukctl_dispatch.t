@@ -217,9 +217,9 @@ The device node must exist and be a character device.
   stat: No such file or directory
   [255]
 
-A path that stats as a character device but opens as something else (it was
+A path that stats as the card's node but opens as something else (it was
 swapped between the two steps) is refused too: the opened file is checked.
 
-  $ LD_PRELOAD="$STAT_SHIM" SHIM_CHARDEV_PATH=regular rukctl regular ping
+  $ LD_PRELOAD="$STAT_SHIM" SHIM_CHARDEV_PATH=regular SHIM_CHARDEV_AS=/dev/tvruk0 rukctl regular ping
   File regular is not a character device
   [255]

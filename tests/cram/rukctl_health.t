@@ -90,12 +90,22 @@ any other failure shows the request's result and the system's error text.
   ioctl: Input/output error
   [255]
 
-A firmware that does not answer the ping is busy; a failed information read
-has its own line.
+A busy firmware (the ping fails with ETIME) gets the busy text; a ping that
+fails otherwise is reported as the failure it is, as ping reports it. A
+failed information read has its own line.
 
-  $ ruksim fail card PING ETIME --times 1 > /dev/null
-  $ rukctl /dev/tvruk0 scap_calib
+  $ for err in ETIME EIO ENODEV; do
+  >   ruksim fail card PING $err --times 1 > /dev/null
+  >   rukctl /dev/tvruk0 scap_calib
+  >   echo "[$?]"
+  > done
   Device is busy. Please try later
+  [255]
+  Firmware ping failed
+  ioctl: Input/output error
+  [255]
+  Firmware ping failed
+  ioctl: No such device
   [255]
   $ ruksim fail card GET_INFO EIO --times 1 > /dev/null
   $ rukctl /dev/tvruk0 scap_calib

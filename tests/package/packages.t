@@ -15,6 +15,7 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/include/ruk/package.h
   ./usr/include/ruk/ruk_ioctl.h
   ./usr/include/ruk/ruk_numarg.h
+  ./usr/include/ruk/ruk_std_fds.h
   ./usr/include/ruk/ruklib.h
   ./usr/include/ruk/tv_common.h
   ./usr/include/ruk/tv_types.h

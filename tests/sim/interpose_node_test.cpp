@@ -133,6 +133,33 @@ TEST_F(NodeTest, MissingCardFolderFailsOpenWithEnxio)
 	EXPECT_EQ(errno, ENXIO);
 }
 
+// The sysfs entry of a node's device number reads as the kernel writes it,
+// with the name a card's driver gives the node, so a program can tell the
+// card from other character devices; other numbers are the host's.
+TEST_F(NodeTest, DeviceNumberEntryNamesTheCard)
+{
+	show_cards({{node0, card_}, {node1, make_card("second")}});
+	auto entry = [](const char *path, int flags) {
+		int fd = ::open(path, O_RDONLY | flags);
+		if (fd < 0)
+			return std::string("open: ") + std::strerror(errno);
+		char buf[256];
+		ssize_t n = ::read(fd, buf, sizeof(buf));
+		bool cloexec = (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0;
+		::close(fd);
+		return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0) + (cloexec ? "[cloexec]" : "");
+	};
+	EXPECT_EQ(entry("/sys/dev/char/240:0/uevent", 0), "MAJOR=240\nMINOR=0\nDEVNAME=tvruk0\n");
+	EXPECT_EQ(entry("/sys/dev/char/240:1/uevent", O_CLOEXEC),
+		  "MAJOR=240\nMINOR=1\nDEVNAME=tvruk1\n[cloexec]");
+	for (const char *other : {"/sys/dev/char/240:2/uevent", "/sys/dev/char/240:01/uevent",
+				  "/sys/dev/char/240:1/uevent2", "/sys/dev/char/2400:1/uevent",
+				  "/sys/dev/char/240:/uevent", "/sys/dev/char/1:5/uevent"}) {
+		SCOPED_TRACE(other);
+		EXPECT_EQ(entry(other, 0).find("DEVNAME=tvruk"), std::string::npos);
+	}
+}
+
 TEST_F(NodeTest, ConfigurationIsReadAtEveryOpen)
 {
 	int first = open_card();

@@ -225,13 +225,16 @@ TEST_F(CardLock, NestedHoldsReleaseOnlyAtTheOutermostUnlock)
 /*
  * While another program holds the card, each of these waits the whole bound
  * and then fails busy, having written nothing into the report buffer and
- * consumed no event. The upper bound only catches a wait that never ends.
+ * consumed no event and no thermal record (the thermal log's consume keeps
+ * the same rule as the events'). The upper bound only catches a wait that never ends.
  */
 TEST_F(CardLock, BusyCardFailsAfterTheWaitWithoutOutput)
 {
 	const u32_t events_before = unread() + 2;
 	add_events(2);
 	ASSERT_EQ(unread(), events_before);
+	const std::string thermal_before = sim_show("thermal.count");
+	ASSERT_NE(thermal_before, "0");
 
 	struct busy_case {
 		const char *what;
@@ -244,6 +247,9 @@ TEST_F(CardLock, BusyCardFailsAfterTheWaitWithoutOutput)
 		 [fd](char *buf, u32_t len) { return ruk_print_info(fd, buf, len, 0); }},
 		{"ruk_print_events clear",
 		 [fd](char *buf, u32_t len) { return ruk_print_events(fd, buf, len, 1); }},
+		{"ruk_print_thermal_log clear",
+		 [fd](char *buf, u32_t len) { return ruk_print_thermal_log(fd, buf, len, 1); }},
+		{"ruk_clear_thermal_log", [fd](char *, u32_t) { return ruk_clear_thermal_log(fd, 1); }},
 	};
 
 	holder h;
@@ -264,6 +270,7 @@ TEST_F(CardLock, BusyCardFailsAfterTheWaitWithoutOutput)
 		EXPECT_EQ(std::count(buf.begin(), buf.end(), 'Z'), static_cast<long>(buf.size()))
 			<< "the report buffer was written";
 		EXPECT_EQ(unread(), events_before);
+		EXPECT_EQ(sim_show("thermal.count"), thermal_before);
 	}
 	h.stop();
 

@@ -312,12 +312,23 @@ TEST_F(ReportTest, EventReportFailures)
 	EXPECT_EQ(errno, ETIME);
 }
 
-/* A failed clear is not a failed report: the events stay for next time. */
-TEST_F(ReportTest, FailedEventClearStillReports)
+/*
+ * A clear the card refuses is the call's failure, with the report in the
+ * buffer all the same: the entries stay for next time, and the caller knows.
+ */
+TEST_F(ReportTest, RefusedClearFailsAfterTheReport)
 {
 	sim_ok({"fail", "SET_EVENT_RD_PTR", "EIO", "--times", "1"});
-	EXPECT_THAT(report(ruk_print_events, 1), HasSubstr("FW Bootup"));
+	errno = 0;
+	EXPECT_THAT(report(ruk_print_events, 1, -1), HasSubstr("FW Bootup"));
+	EXPECT_EQ(errno, EIO);
 	EXPECT_EQ(sim_show("events.e_rd_ptr"), "0");
+
+	sim_ok({"fail", "CLEAR_THERMAL_LOG", "EIO", "--times", "1"});
+	errno = 0;
+	EXPECT_THAT(report(ruk_print_thermal_log, 1, -1), HasSubstr("01:00:00"));
+	EXPECT_EQ(errno, EIO);
+	EXPECT_EQ(sim_show("thermal.count"), "3");
 }
 
 TEST_F(ReportTest, BadBlockList)

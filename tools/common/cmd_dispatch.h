@@ -1,18 +1,16 @@
 /*
  * Pieces of the command dispatch shared by the programs that take
  * "<device file> <cmd> [arguments]" (rukctl, ruknvrst): opening the card's
- * node and matching a command word against a table row. Header-only, so the
- * programs share the code without linking each other.
+ * node (card_node.h) and matching a command word against a table row.
+ * Header-only, so the programs share the code without linking each other.
  */
 #ifndef CMD_DISPATCH_H
 #define CMD_DISPATCH_H
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "card_node.h"
 #include "cmd_option.h"
 
 /* Command words are compared over at most this many characters. */
@@ -63,52 +61,6 @@ inline int run_cmd(const cmd_option_t *rows, u32_t nr_rows, void (*show_usage)(u
 	}
 	fprintf(stderr, "Unknown command '%s'\n", cmd);
 	return -1;
-}
-
-inline void not_char_device(const char *devfile)
-{
-	fprintf(stderr, "File %s is not a character device\n", devfile);
-}
-
-/*
- * Opens the card's node read/write. The path is checked before it is
- * opened, and the opened descriptor is checked again: the path may be
- * replaced between the two steps.
- */
-inline int open_dev_file(const char *devfile, int *devfd)
-{
-	struct stat st;
-	memset(&st, 0, sizeof(st));
-	int ret = stat(devfile, &st);
-	if (ret != 0) {
-		fprintf(stderr, "Cannot stat file %s\n", devfile);
-		perror("stat");
-		return ret;
-	}
-	if (!S_ISCHR(st.st_mode)) {
-		not_char_device(devfile);
-		return -1;
-	}
-	int fd = open(devfile, O_RDWR);
-	if (fd < 0) {
-		fprintf(stderr, "Failed to open device: %s\n", devfile);
-		perror("open");
-		return -1;
-	}
-	memset(&st, 0, sizeof(st));
-	if (fstat(fd, &st) != 0) {
-		fprintf(stderr, "Cannot stat file %s\n", devfile);
-		perror("fstat");
-		close(fd);
-		return -1;
-	}
-	if (!S_ISCHR(st.st_mode)) {
-		not_char_device(devfile);
-		close(fd);
-		return -1;
-	}
-	*devfd = fd;
-	return 0;
 }
 
 #endif /* CMD_DISPATCH_H */

@@ -1,25 +1,42 @@
 /*
  * A card's node open for one reading or one plan, closed when it goes out
- * of scope. fd is -1, with errno set, when the node could not be opened.
+ * of scope. The library opens only a path that is a card (ruk_open_card):
+ * fd is -1 otherwise, and error() says why in the words of a read error.
  */
 #ifndef RUK_EXPORTER_CARD_OPEN_H
 #define RUK_EXPORTER_CARD_OPEN_H
 
-#include <fcntl.h>
+#include <errno.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
 
-struct card_open {
-	int fd;
+#include "ruklib.h"
 
-	explicit card_open(const std::string &node) : fd(open(node.c_str(), O_RDWR | O_CLOEXEC)) {}
+struct card_open {
+	int fd = -1;
+	int result;
+	int err;
+
+	explicit card_open(const std::string &node)
+		: result(ruk_open_card(node.c_str(), &fd)), err(errno) {}
 	card_open(const card_open &) = delete;
 	card_open &operator=(const card_open &) = delete;
 	~card_open()
 	{
 		if (fd >= 0)
 			close(fd);
+	}
+
+	/* A node that cannot be opened keeps its "open: <system text>". */
+	std::string error() const
+	{
+		if (result == RUK_NODE_NOT_CHR)
+			return "not a character device";
+		if (result == RUK_NODE_NOT_CARD)
+			return "not a Ruk card";
+		return std::string(result == RUK_NODE_NO_FSTAT ? "fstat: " : "open: ") + strerror(err);
 	}
 };
 

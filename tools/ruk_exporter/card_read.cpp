@@ -121,8 +121,11 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 	card_sample s;
 	s.node = node;
 	card_open card(node);
-	if (card.fd < 0)
-		return failed(s, "open", errno);
+	if (card.fd < 0) {
+		s.up = false;
+		s.error = card.error();
+		return s;
+	}
 	int fd = card.fd;
 
 	ruk_drv_version_t drv;

@@ -22,6 +22,7 @@
 
 #include "common/version.h"
 #include "exporter.h"
+#include "ruk_std_fds.h"
 
 namespace {
 
@@ -197,6 +198,8 @@ int print_output(int fd, const std::string &text, int status)
 
 int main(int argc, char **argv)
 {
+	if (ruk_keep_std_fds() < 0)
+		return 1;
 	options o;
 	int status = parse(argc, argv, &o);
 	if (status != 0)

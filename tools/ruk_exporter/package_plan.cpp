@@ -146,7 +146,7 @@ ordered_json plan_card(const std::string &node, const std::string &file)
 	c["node"] = node;
 	card_open card(node);
 	if (card.fd < 0) {
-		std::string err = std::string("open: ") + strerror(errno);
+		std::string err = card.error();
 		fprintf(stderr, "%s: %s\n", node.c_str(), err.c_str());
 		c.update({{"serial", ""}, {"planned", false}, {"busy", false}, {"error", err}});
 		return c;

@@ -40,8 +40,14 @@ int rc_scap_calib(int argc, char **argv)
 		}
 	}
 
+	/* Busy only when the card says so (ETIME); any other failure in ping's own words. */
 	if (ruk_ping(g_devfd) != 0) {
-		fprintf(stderr, "Device is busy. Please try later\n");
+		if (errno == ETIME) {
+			fprintf(stderr, "Device is busy. Please try later\n");
+		} else {
+			fprintf(stderr, "Firmware ping failed\n");
+			perror("ioctl");
+		}
 		return -1;
 	}
 	ruk_info_t info;

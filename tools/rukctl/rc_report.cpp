@@ -9,6 +9,7 @@
  * report is taken without consuming, printed and flushed, and only then
  * are as many entries cleared as it showed. The card stays held from the
  * read to the clear, so two programs clearing at once show each entry once.
+ * A clear the card refuses is reported and fails the command.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -16,6 +17,7 @@
 #include <strings.h>
 #include <memory>
 #include "common/card_hold.h"
+#include "common/consume_error.h"
 #include "common/stdout_check.h"
 #include "rc_common.h"
 #include "ruklib.h"
@@ -81,9 +83,13 @@ int rc_info(int argc, char **argv)
 using consume_report_fn = int (*)(int fd, char *buffer, u32_t length, uint32_t *nr_shown);
 using consume_fn = int (*)(int fd, uint32_t count);
 
-/* A report whose entries are consumed, by the count shown, once it was written out. */
+/*
+ * A report whose entries are consumed, by the count shown, once it was
+ * written out. A consume the card refuses fails the command after the
+ * report: the entries show again next time, and a script must know.
+ */
 static int run_consuming_report(consume_report_fn report, consume_fn consume, bool clear,
-				void (*report_failure)())
+				void (*report_failure)(), void (*consume_failure)())
 {
 	card_hold hold(g_devfd, clear);
 	if (!hold.held)
@@ -106,9 +112,11 @@ static int run_consuming_report(consume_report_fn report, consume_fn consume, bo
 		return 0;
 	if (!out_flush())
 		return -1;  /* nothing consumed; the message comes at exit */
-	/* A failed clear is not a failed report: the entries show again next time. */
-	if (shown > 0)
-		consume(g_devfd, shown);
+	errno = 0;
+	if (shown > 0 && consume(g_devfd, shown) != 0) {
+		consume_failure();
+		return -1;
+	}
 	return 0;
 }
 
@@ -118,7 +126,8 @@ int rc_events(int argc, char **argv)
 	if (clear_flag(argc, argv, &clear) != 0)
 		return -1;
 	return run_consuming_report(ruk_report_events, ruk_clear_events, clear != 0,
-				    [] { print_cmd_error("Failed to get the event log"); });
+				    [] { print_cmd_error("Failed to get the event log"); },
+				    [] { report_consume_failure("Failed to clear the event log"); });
 }
 
 int rc_list_errs(int, char **)
@@ -138,5 +147,6 @@ int rc_thermal_log(int argc, char **argv)
 		return -1;
 	/* The thermal log reports its failure in these words whatever errno says. */
 	return run_consuming_report(ruk_report_thermal_log, ruk_clear_thermal_log, clear != 0,
-				    [] { fprintf(stderr, "Failed to get the event log\n"); });
+				    [] { fprintf(stderr, "Failed to get the event log\n"); },
+				    [] { report_consume_failure("Failed to clear the thermal log"); });
 }

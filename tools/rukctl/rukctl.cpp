@@ -15,6 +15,7 @@
 #include "common/cmd_dispatch.h"
 #include "common/stdout_check.h"
 #include "common/version.h"
+#include "ruk_std_fds.h"
 #include "rc_common.h"
 #include "rukctl.h"
 
@@ -111,6 +112,8 @@ static int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+	if (ruk_keep_std_fds() < 0)
+		return 255;
 	out_start();
 	if (version_asked(argc, argv))
 		return out_finish(print_version("rukctl", false));

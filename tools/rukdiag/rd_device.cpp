@@ -10,11 +10,13 @@
  * the board data from flash, the event report consumes what it shows); a
  * card another program keeps gets the busy text on standard error.
  */
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include "common/card_hold.h"
+#include "common/consume_error.h"
 #include "rd_common.h"
 #include "ruk_numarg.h"
 #include "rukdiag.h"
@@ -304,8 +306,11 @@ int dump_event_log(int fd)
 	/* The events shown are cleared once they reached the reader; a lost report keeps them. */
 	if (!output_written())
 		return -1;
-	if (shown > 0)
-		ruk_clear_events(fd, shown);
+	errno = 0;
+	if (shown > 0 && ruk_clear_events(fd, shown) != 0) {
+		report_consume_failure("Failed to clear the event log");
+		return -1;
+	}
 	return 0;
 }
 

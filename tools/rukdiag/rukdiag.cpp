@@ -14,9 +14,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include "common/card_node.h"
 #include "common/stdout_check.h"
 #include "common/version.h"
 #include "rd_common.h"
+#include "ruk_std_fds.h"
 #include "rukdiag.h"
 
 /* Every handler as the table calls it; see the adapters below. */
@@ -115,9 +117,11 @@ static int run(int argc, char **argv)
 		return -1;
 	}
 
-	int fd = open(argv[1], O_RDWR);
-	if (fd < 0) {
-		printf("Failed to open device %s\n", argv[1]);
+	int fd = -1;
+	int node = ruk_open_card(argv[1], &fd);
+	if (node != RUK_NODE_CARD) {
+		if (!card_node_refused(argv[1], node))
+			printf("Failed to open device %s\n", argv[1]);
 		return -1;
 	}
 
@@ -137,6 +141,8 @@ static int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+	if (ruk_keep_std_fds() < 0)
+		return 255;
 	out_start();
 	if (version_asked(argc, argv))
 		return out_finish(print_version("rukdiag", false));
