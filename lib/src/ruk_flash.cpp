@@ -77,11 +77,13 @@ int ruk_map_flash(int devfd, char **addr, u32_t offset)
 {
 	void *win = ruk_map_window(devfd, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN);
 	if (win == MAP_FAILED) {
+		errno_kept kept;
 		progress_hide();
 		fprintf(stderr, "mmap error\n");
 		return -1;
 	}
 	if (ruk_ioctl_val(devfd, RUK_IOC_SET_FLASH_WINDOW, offset) < 0) {
+		errno_kept kept;
 		progress_hide();
 		fprintf(stderr, "remap error\n");
 		ruk_unmap_window(win, RUK_FLASH_WIN_LEN);

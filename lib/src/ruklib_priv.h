@@ -6,9 +6,12 @@
 #ifndef RUKLIB_PRIV_H
 #define RUKLIB_PRIV_H
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stddef.h>
+#include <string.h>
 #include <sys/mman.h>
+#include <string>
 #include "fw_header.h"
 #include "package.h"
 #include "ruklib.h"
@@ -47,6 +50,19 @@ struct card_lock_guard {
 			ruk_unlock_card(fd);
 	}
 	bool held() const { return locked; }
+};
+
+/*
+ * errno as a failed call left it, put back when the messages that report
+ * the failure are done, so the caller still reads the call's own.
+ */
+struct errno_kept {
+	int err = errno;
+
+	errno_kept() = default;
+	errno_kept(const errno_kept &) = delete;
+	errno_kept &operator=(const errno_kept &) = delete;
+	~errno_kept() { errno = err; }
 };
 
 /* What an update prints when another program keeps the card. */
@@ -313,6 +329,13 @@ struct report_buf {
 	char *tail() const { return buffer + count; }
 	u32_t room() const { return length - count; }
 };
+
+/*
+ * Card text (up to a NUL or max_len bytes) as the inside of a JSON string:
+ * quote, backslash and control characters escaped, bytes that are not
+ * UTF-8 replaced by U+FFFD (ruk_json_text.cpp).
+ */
+std::string json_text(const char *bytes, size_t max_len);
 
 int rk_vsnprintf(char *str, u32_t len, const char *fmt, va_list ap)
 	__attribute__((format(printf, 3, 0)));

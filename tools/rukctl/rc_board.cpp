@@ -27,18 +27,22 @@ int rc_board_id(int, char **)
 	return 0;
 }
 
-/* Prints the version-2 record; with "old", the version-1 record first. */
+/*
+ * Prints the version-2 record; with "old", the version-1 record first. A
+ * card without a version-2 record says so and is not a failure; a record
+ * that could not be read is, and ends the command at once.
+ */
 int rc_print_vpd(int argc, char **argv)
 {
 	card_hold hold(g_devfd);
 	if (!hold.held)
 		return -1;
 	if (argc == 1 && strcmp(argv[0], "old") == 0) {
-		ruk_vpd_print(g_devfd);
+		if (ruk_vpd_print(g_devfd) != 0)
+			return -1;
 		printf("---------------------------------------------------\n");
 	}
-	ruk_vpd_v2_print(g_devfd);
-	return 0;
+	return ruk_vpd_v2_print(g_devfd) < 0 ? -1 : 0;
 }
 
 int rc_convert_vpd(int, char **)
