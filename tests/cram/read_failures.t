@@ -4,10 +4,12 @@ command of these tools), and shows no zero, no board 0.0 and no shortened
 report in its place. Each row below is a request made to fail (ruksim fail
 REQUEST ERRNO [when]) and the command run against it: its messages, its
 status, and a check that the card's memories are byte for byte what they
-were.
+were. A record that could not be read is never written over, and a
+board that could not be read is not asked of the operator.
 
   $ . "$TESTDIR/setup.sh"
   $ ruksim create card > /dev/null
+  $ . "$TESTDIR/new_package.sh"
   $ mems="flash.bin nvsram.bin eeprom.bin regs.bin state.json"
   $ while IFS='|' read -r fault cmd; do
   >   echo "== $fault:$cmd"
@@ -35,6 +37,7 @@ were.
   > DRV_VERSION EIO | rukdiag /dev/tvruk0 I
   > GET_BACKUP_STATS EIO | rukctl /dev/tvruk0 info v
   > SET_FLASH_WINDOW EIO --times 1 | rukctl /dev/tvruk0 convert_vpd
+  > SET_FLASH_WINDOW EIO --times 1 | rukctl /dev/tvruk0 update pkg=new.pkg
   > ROWS
   == SET_FLASH_WINDOW EIO : rukctl /dev/tvruk0 vpd
   [255]
@@ -118,6 +121,12 @@ were.
   [255]
   remap error
   Unable to read vpd information, ret -1.
+  == SET_FLASH_WINDOW EIO --times 1 : rukctl /dev/tvruk0 update pkg=new.pkg
+  [255]
+  updating package: new.pkg
+  remap error
+  Unable to read vpd information, ret -1.
+  Failed to read VPD Data!
 
 The short report of a card whose data is not valid shows the backup log
 too, so there the backup statistics are needed as well.
