@@ -65,6 +65,29 @@ struct errno_kept {
 	~errno_kept() { errno = err; }
 };
 
+/*
+ * errno of the failure kept (keep()) for the function's return, past the
+ * releases its guards make on the way out; declare it before the guards.
+ */
+struct errno_at_return {
+	int err = 0;
+	bool kept = false;
+
+	errno_at_return() = default;
+	errno_at_return(const errno_at_return &) = delete;
+	errno_at_return &operator=(const errno_at_return &) = delete;
+	~errno_at_return()
+	{
+		if (kept)
+			errno = err;
+	}
+	void keep()
+	{
+		err = errno;
+		kept = true;
+	}
+};
+
 /* What an update prints when another program keeps the card. */
 int update_card_busy(void);
 
