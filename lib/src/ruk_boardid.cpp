@@ -265,12 +265,13 @@ int ruk_convert_vpd(int fd)
 		return -1;
 	}
 
+	/* A serial number that could not be read is never programmed as a made-up one. */
 	char serial[RUK_SERIAL_AREA_LEN];
-	const char *sn = "Invalid-Serial";
-	if (ruk_read_serial_number(fd, serial) == 0)
-		sn = serial;
-	else
-		serial[0] = '\0';
+	if (ruk_read_serial_number(fd, serial) != 0) {
+		printf("Unable to read serial number.\n");
+		return -1;
+	}
+	const char *sn = serial;
 	printf("SN: %s\n", serial);
 
 	/* The operator is asked only about a board whose data names no revision. */
