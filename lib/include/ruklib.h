@@ -94,13 +94,26 @@ int ruk_pflash_program_file(int fd, const char *file, off_t offset);
 int ruk_map_file(const char *file, int *filefd, void **map, int *size);
 void ruk_unmap_file(int filefd, void *map, int size);
 
-/* Vital product data and board identification. */
+/*
+ * Vital product data and board identification. ruk_vpd_print and
+ * ruk_vpd_v2_print give 0 when they printed the record, -1 when it could
+ * not be read (after "Unable to read vpd information, ret N."), and
+ * ruk_vpd_v2_print RUK_VPD_NOT_PROGRAMMED for a card without a version-2
+ * record (after "VPD not programmed"). ruk_get_board_id gives 0 with the
+ * revision or -1; ruk_read_board_id tells the two reasons for -1 apart:
+ * -1 when the board data could not be read (errno as the failed call left
+ * it, ETIME for a card another program keeps), RUK_BOARD_UNKNOWN when it
+ * was read and names no revision.
+ */
+#define RUK_VPD_NOT_PROGRAMMED 1
+#define RUK_BOARD_UNKNOWN 1
 int ruk_read_serial_number(int fd, char *serial_num);
 void vpd_print(pelmora_vpd_t *vpd);
 void vpd_v2_print(ruk_vpd_t *vpd);
 int ruk_vpd_print(int fd);
 int ruk_vpd_v2_print(int fd);
 int ruk_get_board_id(int fd, int *major, int *minor);
+int ruk_read_board_id(int fd, int *major, int *minor);
 int ruk_request_boardid(int *major, int *minor);
 int ruk_convert_vpd(int fd);
 int ruk_prog_vpd(int fd, int argc, char **argv);
@@ -196,6 +209,14 @@ int rk_snprintf(char *str, u32_t len, const char *fmt, ...) __attribute__((forma
 int ruk_relative_time2str(uint32_t uptime, char *str, uint32_t len);
 /* A time stamp: relative to the card's start up to ten years, else a calendar time. */
 void uptime_to_str(u32_t uptime, char *str, u32_t len);
+/*
+ * The device report. 0 when written; a negative value, with nothing written
+ * into the buffer, when any value it shows could not be read (the driver
+ * version, the board data, the device information, the status word, or
+ * the backup statistics where the report shows them): the failing call's
+ * message is printed and errno tells its reason. A board whose data names
+ * no revision is shown as 0.0. Card texts are escaped for JSON.
+ */
 int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose);
 /*
  * The numbers behind the device report's texts, for programs that show

@@ -83,7 +83,13 @@ static constexpr sn_rule g_sn_rules[] = {
 	{"QLM20101018", 2, 0},
 };
 
-int ruk_get_board_id(int fd, int *major, int *minor)
+/*
+ * A board data read that failed is not a board without data: it gives -1
+ * with the failed call's errno (ETIME for a card another program keeps),
+ * and only data that was read and names no revision gives
+ * RUK_BOARD_UNKNOWN.
+ */
+int ruk_read_board_id(int fd, int *major, int *minor)
 {
 	/* The three sources are read as one view of the board data. */
 	card_lock_guard lock(fd);
@@ -91,6 +97,7 @@ int ruk_get_board_id(int fd, int *major, int *minor)
 		return -1;
 	ruk_vpd_t v2;
 	if (ruk_read_vpd_v2(fd, &v2) != 0) {
+		errno_kept kept;
 		fprintf(stderr, "Failed to read VPD Data!\n");
 		return -1;
 	}
@@ -102,6 +109,7 @@ int ruk_get_board_id(int fd, int *major, int *minor)
 
 	pelmora_vpd_t v1;
 	if (ruk_read_vpd(fd, &v1) != 0) {
+		errno_kept kept;
 		fprintf(stderr, "Failed to read VPD V1 Data!\n");
 		return -1;
 	}
@@ -115,6 +123,7 @@ int ruk_get_board_id(int fd, int *major, int *minor)
 
 	char sn[RUK_SERIAL_AREA_LEN];
 	if (ruk_read_serial_number_raw(fd, sn) != 0) {
+		errno_kept kept;
 		fprintf(stderr, "Unable to read serial number.\n");
 		return -1;
 	}
@@ -123,7 +132,7 @@ int ruk_get_board_id(int fd, int *major, int *minor)
 		erased = erased && static_cast<u8_t>(sn[i]) == 0xFF;
 	if (erased) {
 		fprintf(stderr, "Serial number not programmed. Cannot determine board id!\n");
-		return -1;
+		return RUK_BOARD_UNKNOWN;
 	}
 	ruk_filter_serial_number(sn);
 	for (const sn_rule &r : g_sn_rules) {
@@ -133,7 +142,12 @@ int ruk_get_board_id(int fd, int *major, int *minor)
 			return 0;
 		}
 	}
-	return -1;
+	return RUK_BOARD_UNKNOWN;
+}
+
+int ruk_get_board_id(int fd, int *major, int *minor)
+{
+	return ruk_read_board_id(fd, major, minor) == 0 ? 0 : -1;
 }
 
 /* The VPD conversion's board question: the table's rows and "none". */
@@ -217,7 +231,10 @@ int ruk_convert_vpd(int fd)
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return -1;
-	if (ruk_read_vpd_v2(fd, v2.get()) == 0 && ruk_vpd_v2_is_valid(v2.get()))
+	/* A record that could not be read may be valid: never written over on a guess. */
+	if (ruk_read_vpd_v2(fd, v2.get()) != 0)
+		return -1;
+	if (ruk_vpd_v2_is_valid(v2.get()))
 		return 0;
 
 	std::unique_ptr<pelmora_vpd_t> v1(new (std::nothrow) pelmora_vpd_t);
@@ -228,17 +245,19 @@ int ruk_convert_vpd(int fd)
 		return -1;
 	}
 
+	/* A serial number that could not be read is never programmed as a made-up one. */
 	char serial[RUK_SERIAL_AREA_LEN];
-	const char *sn = "Invalid-Serial";
-	if (ruk_read_serial_number(fd, serial) == 0)
-		sn = serial;
-	else
-		serial[0] = '\0';
+	if (ruk_read_serial_number(fd, serial) != 0) {
+		printf("Unable to read serial number.\n");
+		return -1;
+	}
+	const char *sn = serial;
 	printf("SN: %s\n", serial);
 
+	/* The operator is asked only about a board whose data names no revision. */
 	int major = 0, minor = 0;
-	if (ruk_get_board_id(fd, &major, &minor) != 0 &&
-	    ruk_request_boardid(&major, &minor) != 0)
+	int known = ruk_read_board_id(fd, &major, &minor);
+	if (known < 0 || (known == RUK_BOARD_UNKNOWN && ruk_request_boardid(&major, &minor) != 0))
 		return -1;
 
 	ruk_vpd_set_constants(v2.get());

@@ -77,11 +77,13 @@ int ruk_map_flash(int devfd, char **addr, u32_t offset)
 {
 	void *win = ruk_map_window(devfd, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN);
 	if (win == MAP_FAILED) {
+		errno_kept kept;
 		progress_hide();
 		fprintf(stderr, "mmap error\n");
 		return -1;
 	}
 	if (ruk_ioctl_val(devfd, RUK_IOC_SET_FLASH_WINDOW, offset) < 0) {
+		errno_kept kept;
 		progress_hide();
 		fprintf(stderr, "remap error\n");
 		ruk_unmap_window(win, RUK_FLASH_WIN_LEN);
@@ -236,12 +238,15 @@ int ruk_pflash_erase_sector(int fd, off_t offset)
 
 ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 {
+	errno_at_return failure;  /* a short read's errno is the failed selection's */
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return -1;
 	flash_guard fl;
-	if (fl.map(fd, offset) != 0)
+	if (fl.map(fd, offset) != 0) {
+		failure.keep();
 		return -1;
+	}
 	assert(ruk_pflash_sector_size(fl.win, 0) == RUK_FLASH_SECTOR_SIZE);
 	if (!sector_aligned(offset))
 		return -1;
@@ -251,8 +256,10 @@ ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 	u32_t buf_off = 0;
 	u32_t count = bytes_left < RUK_FLASH_SECTOR_SIZE ? bytes_left : RUK_FLASH_SECTOR_SIZE;
 	do {
-		if (ruk_ioctl_val(fd, RUK_IOC_SET_FLASH_WINDOW, sector) != 0)
+		if (ruk_ioctl_val(fd, RUK_IOC_SET_FLASH_WINDOW, sector) != 0) {
+			failure.keep();
 			break;
+		}
 		flash_memcpy(reinterpret_cast<u8_t *>(buf) + buf_off,
 			     reinterpret_cast<u8_t *>(fl.win), count);
 		sector += RUK_FLASH_SECTOR_SIZE;

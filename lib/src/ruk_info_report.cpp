@@ -1,13 +1,18 @@
 /*
- * The device information report: one JSON-form object of string values,
+ * The device information report: one JSON object of string values,
  * without line breaks, built from the driver version, the board revision,
  * the device information record and the status word; in verbose form, or
  * whenever the card's data is not valid, also the supercap voltages, the
  * alert temperature and the statistics of the last backup. Status bytes and
  * the health indicator are shown through tables that give a placeholder for
- * a value they do not hold. Only the board revision reads flash, so only
- * that read holds the card's lock; a card another program keeps fails the
- * report with ETIME rather than showing revision 0.0.
+ * a value they do not hold; text from the card is escaped for JSON.
+ *
+ * Every request is made before the first character is written, and a
+ * value that could not be read fails the report: it is never shown as a
+ * zero, a 0.0 board or a missing object. Only a board whose data was read
+ * and names no revision is shown as 0.0. Only the board revision reads
+ * flash, so only that read holds the card's lock; a card another program
+ * keeps fails the report with ETIME.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -37,67 +42,75 @@ u32_t print_scap_health(char *buffer, u32_t length, u32_t life)
 			   text_at(g_scap_health, life, g_scap_health[0]));
 }
 
-int ruk_print_backup_log(int fd, char *buffer, u32_t length)
+/* The backup statistics, or -1 after the message and with errno as the request left it. */
+static int read_backup_stats(int fd, backup_stats_t *b)
 {
-	backup_stats_t b;
-	memset(&b, 0, sizeof(b));
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, &b);
+	memset(b, 0, sizeof(*b));
+	int ret = ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, b);
 	if (ret != 0) {
-		int err = errno;
+		errno_kept kept;
 		fprintf(stderr, "Get Backup Stats failed: %d\n", ret);
-		errno = err;
+		errno = kept.err;
 		perror("ioctl");
 		return -1;
 	}
-	u64_t ddr_offset = u64_t{b.b_ddr_offset} * 8;
+	return 0;
+}
 
-	report_buf r{buffer, length, 0};
-	report_add(&r, ",\"backupLog\":{");
-	report_add(&r, "\"backupStatus\":\"%s\"", b.b_completed ? "Completed" : "INCOMPLETE");
-	report_add(&r, ",\"ioErrorCount\":\"%u\"", b.b_err_count);
-	report_add(&r, ",\"dramOffset\":\"%llu MB\"",
+static void add_backup_log(report_buf *r, const backup_stats_t &b)
+{
+	u64_t ddr_offset = u64_t{b.b_ddr_offset} * 8;
+	report_add(r, ",\"backupLog\":{");
+	report_add(r, "\"backupStatus\":\"%s\"", b.b_completed ? "Completed" : "INCOMPLETE");
+	report_add(r, ",\"ioErrorCount\":\"%u\"", b.b_err_count);
+	report_add(r, ",\"dramOffset\":\"%llu MB\"",
 		   static_cast<unsigned long long>(ddr_offset >> 20));
 	for (u32_t i = 0; i < 4; i++)
-		report_add(&r,
+		report_add(r,
 			   ",\"progress%uPercent\":\"%u s (minIOTime: %u us, maxIOTime: %u us)\"",
 			   25 * i, b.b_start_time[i], b.b_min_time[i], b.b_max_time[i]);
-	report_add(&r, ",\"ssdFlushTime\":\"%u s\"", b.b_ssd_flush_time);
-	report_add(&r, ",\"backupEnd\":\"%u s\"", b.b_end_time);
-	report_add(&r, ",\"supercapDuration\":\"%u s\"", b.b_alive_time);
-	report_add(&r, ",\"supercapStartVoltage\":\"%u mV\"", b.b_start_scap_vol);
-	report_add(&r, ",\"supercapEndVoltage\":\"%u mV\"", b.b_end_scap_vol);
-	report_add(&r, ",\"dramSingleBitErrors\":\"%u\"", b.b_sbe_cnt);
-	report_add(&r, ",\"dramMultiBitErrors\":\"%u\"", b.b_dbe_cnt);
-	report_add(&r, "}");
+	report_add(r, ",\"ssdFlushTime\":\"%u s\"", b.b_ssd_flush_time);
+	report_add(r, ",\"backupEnd\":\"%u s\"", b.b_end_time);
+	report_add(r, ",\"supercapDuration\":\"%u s\"", b.b_alive_time);
+	report_add(r, ",\"supercapStartVoltage\":\"%u mV\"", b.b_start_scap_vol);
+	report_add(r, ",\"supercapEndVoltage\":\"%u mV\"", b.b_end_scap_vol);
+	report_add(r, ",\"dramSingleBitErrors\":\"%u\"", b.b_sbe_cnt);
+	report_add(r, ",\"dramMultiBitErrors\":\"%u\"", b.b_dbe_cnt);
+	report_add(r, "}");
+}
+
+int ruk_print_backup_log(int fd, char *buffer, u32_t length)
+{
+	backup_stats_t b;
+	if (read_backup_stats(fd, &b) != 0)
+		return -1;
+	report_buf r{buffer, length, 0};
+	add_backup_log(&r, b);
 	return static_cast<int>(r.count);
 }
 
 static void add_serial_numbers(report_buf *r, const ruk_info_t &info, int board_major)
 {
 	report_add(r, "\"serialNumbers\":{");
-	report_add(r, "\"device\":\"%s\"", info.r_sn);
-	if (board_major <= LAST_BOARD_WITH_SSD_SN) {
-		char ssd_sn[sizeof(info.r_ssd_sn) + 1] = {};
-		memcpy(ssd_sn, info.r_ssd_sn, sizeof(info.r_ssd_sn));
-		report_add(r, ",\"ssd\":\"%s\"", ssd_sn);
-	}
+	report_add(r, "\"device\":\"%s\"", json_text(info.r_sn, sizeof(info.r_sn)).c_str());
+	if (board_major <= LAST_BOARD_WITH_SSD_SN)
+		report_add(r, ",\"ssd\":\"%s\"",
+			   json_text(info.r_ssd_sn, sizeof(info.r_ssd_sn)).c_str());
 	report_add(r, "}");
 }
 
 static void add_versions(report_buf *r, const ruk_info_t &info, const ruk_drv_version_t &drv,
 			 int board_major, int board_minor)
 {
-	char ssd_fw[sizeof(info.r_ssd_fw_ver) + 1] = {};
-	memcpy(ssd_fw, info.r_ssd_fw_ver, sizeof(info.r_ssd_fw_ver));
 	/* The firmware text is terminated by the firmware; do not trust it to be. */
-	char fw_ver[sizeof(info.r_fw_ver) + 1] = {};
-	memcpy(fw_ver, info.r_fw_ver, sizeof(info.r_fw_ver));
+	std::string fw_ver = json_text(info.r_fw_ver, sizeof(info.r_fw_ver));
+	std::string ssd_fw = json_text(info.r_ssd_fw_ver, sizeof(info.r_ssd_fw_ver));
 
 	report_add(r, ",\"versions\":{");
 	report_add(r, "\"driver\":\"%u.%u.%u\"", drv.r_drv_major, drv.r_drv_minor,
 		   drv.r_drv_bugfix);
-	report_add(r, ",\"firmware\":\"%s\"", fw_ver);
-	report_add(r, ",\"ssdFirmware\":\"%s\"", ssd_fw);
+	report_add(r, ",\"firmware\":\"%s\"", fw_ver.c_str());
+	report_add(r, ",\"ssdFirmware\":\"%s\"", ssd_fw.c_str());
 	report_add(r, ",\"eepromRevision\":\"%u\"", info.r_eeprom_ver);
 	report_add(r, ",\"ddrConfigurationRevision\":\"%u\"", info.r_ddr_cfg_ver);
 	report_add(r, ",\"boardRevision\":\"%u.%u\"", static_cast<unsigned>(board_major),
@@ -224,44 +237,56 @@ static void add_temperature(report_buf *r, const ruk_info_t &info, u32_t verbose
 	report_add(r, "}");
 }
 
+/* A failed request's message and result; errno stays the request's. */
+static int request_failed(int ret, const char *what)
+{
+	errno_kept kept;
+	fprintf(stderr, "%s\n", what);
+	errno = kept.err;
+	perror("ioctl");
+	return ret;
+}
+
 int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose)
 {
 	ruk_drv_version_t drv;
 	memset(&drv, 0, sizeof(drv));
-	if (ruk_ioctl(fd, RUK_IOC_DRV_VERSION, &drv) != 0) {
-		int err = errno;
-		fprintf(stderr, "DRV_VERSION call failed!\n");
-		errno = err;
-		perror("ioctl");
-		memset(&drv, 0, sizeof(drv));  /* whatever the driver left is not a version */
-	}
+	int ret = ruk_ioctl(fd, RUK_IOC_DRV_VERSION, &drv);
+	if (ret != 0)
+		return request_failed(ret, "DRV_VERSION call failed!");
 
 	int board_major = 0, board_minor = 0;
 	{
 		card_lock_guard lock(fd);
 		if (!lock.held())
 			return -1;
-		ruk_get_board_id(fd, &board_major, &board_minor);  /* 0.0 when unknown */
+		errno = 0;
+		if (ruk_read_board_id(fd, &board_major, &board_minor) < 0) {
+			if (errno == 0)
+				errno = EIO;  /* a short read sets none; it is the card's failure */
+			return -1;
+		}
 	}
 
 	ruk_info_t info;
 	memset(&info, 0, sizeof(info));
-	int ret = ruk_get_info(fd, &info);
+	ret = ruk_get_info(fd, &info);
 	if (ret != 0)
 		return ret;
 
 	u64_t word = 0;
 	ret = ruk_ioctl(fd, RUK_IOC_GET_STATUS, &word);
-	if (ret != 0) {
-		int err = errno;
-		fprintf(stderr, "Get dev status failed!\n");
-		errno = err;
-		perror("ioctl");
-		return ret;
-	}
+	if (ret != 0)
+		return request_failed(ret, "Get dev status failed!");
 	ruk_status_t st;
 	u32_t low = static_cast<u32_t>(word);
 	memcpy(&st, &low, sizeof(st));
+
+	/* Data that is not valid calls for everything that may explain why. */
+	u32_t explain = verbose != 0 || (info.r_flags & RUK_FLAG_DATA_INVALID) != 0 ? 1 : 0;
+	backup_stats_t backup;
+	if (explain && read_backup_stats(fd, &backup) != 0)
+		return -1;
 
 	char sn[sizeof(info.r_sn)];
 	ruk_info_serial(&info, sn);
@@ -275,21 +300,15 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose)
 		add_clock_settings(&r, info);
 	add_uptime(&r, info);
 	add_status(&r, info);
-	/* Data that is not valid calls for everything that may explain why. */
-	if (info.r_flags & RUK_FLAG_DATA_INVALID)
-		verbose = 1;
-	add_supercap(&r, info, st, verbose);
+	add_supercap(&r, info, st, explain);
 	add_dram(&r, info, st);
 	add_ssd(&r, info, st);
 	report_add(&r, ",\"events\":{");
 	report_add(&r, "\"unread\":\"%u\"", info.r_events_unread);
 	report_add(&r, "}");
-	add_temperature(&r, info, verbose);
-	if (verbose) {
-		int n = ruk_print_backup_log(fd, r.tail(), r.room());
-		if (n > 0)
-			r.count += static_cast<u32_t>(n);
-	}
+	add_temperature(&r, info, explain);
+	if (explain)
+		add_backup_log(&r, backup);
 	report_add(&r, "}");
 	return 0;
 }

@@ -59,9 +59,11 @@ bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
 
 int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 {
+	/* Board data that could not be read is no reason to ask the operator. */
 	int major = 0, minor = 0;
-	if (ruk_get_board_id(fd, &major, &minor) != 0 &&
-	    ask_board(&g_pkg_question, stdin, stdout, &major, &minor) != 0)
+	int known = ruk_read_board_id(fd, &major, &minor);
+	if (known < 0 ||
+	    (known == RUK_BOARD_UNKNOWN && ask_board(&g_pkg_question, stdin, stdout, &major, &minor) != 0))
 		return -1;
 	if (!pkg_supports_board(pkg, major, minor)) {
 		printf("Package not compatible with the device. Update Incomplete.\n");

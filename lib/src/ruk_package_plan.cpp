@@ -108,7 +108,10 @@ int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
 		fprintf(stderr, "Failed to get dev info. Cannot update\n");
 		return -1;
 	}
-	if (ruk_get_board_id(fd, &plan->board_major, &plan->board_minor) == 0) {
+	int known = ruk_read_board_id(fd, &plan->board_major, &plan->board_minor);
+	if (known < 0)
+		return -1;  /* the update fails there too */
+	if (known == 0) {
 		plan->board_known = 1;
 		plan->compatible = pkg_supports_board(pkg, plan->board_major, plan->board_minor);
 	}

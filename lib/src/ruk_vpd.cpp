@@ -23,6 +23,7 @@ int ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
 	ssize_t ret = ruk_pflash_read(fd, reinterpret_cast<char *>(vpd), VPD_V1_LEN,
 				      RUK_VPD_V1_FLASH_OFF);
 	if (ret != static_cast<ssize_t>(VPD_V1_LEN)) {
+		errno_kept kept;
 		printf("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
 		return -1;
 	}
@@ -37,6 +38,7 @@ int ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
 	ssize_t ret = ruk_pflash_read(fd, reinterpret_cast<char *>(vpd), VPD_V2_LEN,
 				      RUK_VPD_V2_FLASH_OFF);
 	if (ret != static_cast<ssize_t>(VPD_V2_LEN)) {
+		errno_kept kept;
 		printf("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
 		return -1;
 	}
@@ -234,7 +236,7 @@ int ruk_vpd_v2_print(int fd)
 		return -1;
 	if (!ruk_vpd_v2_is_valid(&vpd)) {
 		fprintf(stderr, "VPD not programmed\n");
-		return -1;
+		return RUK_VPD_NOT_PROGRAMMED;
 	}
 	vpd_v2_print(&vpd);
 	return 0;

@@ -6,10 +6,13 @@
 #ifndef RUKLIB_PRIV_H
 #define RUKLIB_PRIV_H
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/mman.h>
+#include <string>
 #include "fw_header.h"
 #include "package.h"
 #include "ruklib.h"
@@ -55,6 +58,42 @@ struct card_lock_guard {
  * a DEVNAME of "tvruk" and digits, in a subfolder or not.
  */
 bool uevent_names_card(const char *text, size_t len);
+
+/*
+ * errno as a failed call left it, put back when the messages that report
+ * the failure are done, so the caller still reads the call's own.
+ */
+struct errno_kept {
+	int err = errno;
+
+	errno_kept() = default;
+	errno_kept(const errno_kept &) = delete;
+	errno_kept &operator=(const errno_kept &) = delete;
+	~errno_kept() { errno = err; }
+};
+
+/*
+ * errno of the failure kept (keep()) for the function's return, past the
+ * releases its guards make on the way out; declare it before the guards.
+ */
+struct errno_at_return {
+	int err = 0;
+	bool kept = false;
+
+	errno_at_return() = default;
+	errno_at_return(const errno_at_return &) = delete;
+	errno_at_return &operator=(const errno_at_return &) = delete;
+	~errno_at_return()
+	{
+		if (kept)
+			errno = err;
+	}
+	void keep()
+	{
+		err = errno;
+		kept = true;
+	}
+};
 
 /* What an update prints when another program keeps the card. */
 int update_card_busy(void);
@@ -350,6 +389,13 @@ struct report_buf {
 	char *tail() const { return buffer + count; }
 	u32_t room() const { return length - count; }
 };
+
+/*
+ * Card text (up to a NUL or max_len bytes) as the inside of a JSON string:
+ * quote, backslash and control characters escaped, bytes that are not
+ * UTF-8 replaced by U+FFFD (ruk_json_text.cpp).
+ */
+std::string json_text(const char *bytes, size_t max_len);
 
 int rk_vsnprintf(char *str, u32_t len, const char *fmt, va_list ap)
 	__attribute__((format(printf, 3, 0)));

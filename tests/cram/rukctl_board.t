@@ -267,13 +267,14 @@ choice (0, or the end of input) writes nothing.
   $ rukctl /dev/tvruk0 vpd
   VPD not programmed
 
-A serial-number area that cannot be read gives "Invalid-Serial" and no batch
-number.
+A serial-number area that cannot be read ends the conversion with nothing
+written: no made-up serial number is programmed.
 
   $ echo 5 > five
   $ ruksim fail card SET_FLASH_WINDOW EIO --after 4 --times 1 > /dev/null
-  $ rukctl /dev/tvruk0 convert_vpd < five | grep -E 'SN|Serial|Batch'
+  $ rukctl /dev/tvruk0 convert_vpd < five
   remap error
-  SN: 
-  Serial Number\t\t: Invalid-Serial (esc)
-  Batch\t\t\t:  (esc)
+  Unable to read serial number.
+  [255]
+  $ rukctl /dev/tvruk0 vpd
+  VPD not programmed

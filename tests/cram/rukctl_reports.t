@@ -108,19 +108,28 @@ command's own line. A failed status request is reported by the library too.
   Failed to get the device info
   [255]
 
-Failures that do not stop the report: without the driver version it shows
-0.0.0; without the backup statistics the verbose report lacks the backup log.
+The driver version and, in the verbose report, the backup statistics are
+values of the report like the others: without them the report fails rather
+than show 0.0.0 or leave the backup log out (read_failures.t has every such
+request). The short report does not ask for the backup statistics.
 
   $ ruksim fail card DRV_VERSION EIO --times 1 > /dev/null
-  $ rukctl /dev/tvruk0 info | grep -o '"driver":"[^"]*"'
+  $ rukctl /dev/tvruk0 info
   DRV_VERSION call failed!
   ioctl: Input/output error
-  "driver":"0.0.0"
+  ioctl: Input/output error
+  Failed to get the device info
+  [255]
   $ ruksim fail card GET_BACKUP_STATS ETIME --times 1 > /dev/null
-  $ rukctl /dev/tvruk0 info v | grep -o '"alertTemperature":.*'
+  $ rukctl /dev/tvruk0 info v
   Get Backup Stats failed: -1
   ioctl: Timer expired
-  "alertTemperature":"75 C"}}
+  Device is busy. Please try later
+  [255]
+  $ ruksim fail card GET_BACKUP_STATS EIO --times 1 > /dev/null
+  $ rukctl /dev/tvruk0 info | grep -o '"temperature":.*'
+  "temperature":{"current":"41 C","average":"40 C","maximum":"52 C","minimum":"31 C"}}
+  $ ruksim fail card --clear > /dev/null
 
 The event log shows the unread events, oldest first, and leaves them unread.
 

@@ -206,15 +206,63 @@ TEST_F(ReportTest, OptionalTimesAndHealthCheckProgress)
 				 ",\"nextHealthCheck\":\"2023-11-15 22:13:20\""));
 }
 
-TEST_F(ReportTest, FailedDriverVersionStillGivesReport)
+/*
+ * Every value the report shows is read before the first character is
+ * written: a request that fails ends the report with its message and its
+ * errno, the buffer untouched, whatever the request and the form.
+ */
+TEST_F(ReportTest, AnyFailedReadFailsTheReportAndWritesNothing)
 {
-	sim_ok({"fail", "DRV_VERSION", "EIO", "--times", "1"});
+	struct row {
+		const char *request;
+		const char *err_name;
+		int err;
+		u32_t verbose;
+		const char *message;
+	};
+	const row rows[] = {
+		{"DRV_VERSION", "EIO", EIO, 0, "DRV_VERSION call failed!\nioctl: Input/output error\n"},
+		{"DRV_VERSION", "ETIME", ETIME, 1, "DRV_VERSION call failed!\nioctl: Timer expired\n"},
+		{"SET_FLASH_WINDOW", "EIO", EIO, 0, "remap error\n"},
+		{"MMAP_FLASH", "ENOMEM", ENOMEM, 1, "mmap error\n"},
+		{"GET_BACKUP_STATS", "EIO", EIO, 1, "Get Backup Stats failed: -1\nioctl: Input/output error\n"},
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.request);
+		sim_ok({"fail", r.request, r.err_name, "--times", "1"});
+		std::vector<char> buf(REPORT_LEN, 'Z');
+		testing::internal::CaptureStderr();
+		errno = 0;
+		EXPECT_EQ(ruk_print_info(fd_, buf.data(), REPORT_LEN, r.verbose), -1);
+		int err = errno;
+		EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(r.message));
+		EXPECT_EQ(err, r.err);
+		EXPECT_EQ(buf[0], 'Z');
+		sim_ok({"fail", "--clear"});
+	}
+}
+
+/* Only the forms that show the backup log ask for it. */
+TEST_F(ReportTest, BackupStatisticsFailOnlyTheFormsThatShowThem)
+{
+	sim_ok({"fail", "GET_BACKUP_STATS", "EIO"});
+	EXPECT_THAT(info(0), HasSubstr("\"temperature\""));
+	testing::internal::CaptureStderr();
+	info(1, -1);
+	sim_ok({"set", "info.r_flags=0x10F"});
+	info(0, -1);
+	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Get Backup Stats failed: -1\n"));
+}
+
+/* Board data that was read and names no revision is a board of 0.0, not a failure. */
+TEST_F(ReportTest, BoardWithoutDataShowsZeroRevision)
+{
+	sim_ok({"board", "erase", "v2", "v1", "serial"});
 	testing::internal::CaptureStderr();
 	std::string r = info(0);
-	std::string err = testing::internal::GetCapturedStderr();
-	EXPECT_THAT(err, HasSubstr("DRV_VERSION call failed!\nioctl: Input/output error\n"));
-	EXPECT_THAT(r, HasSubstr("\"driver\":\"0.0.0\""));
-	EXPECT_THAT(r, HasSubstr("\"temperature\""));
+	EXPECT_THAT(testing::internal::GetCapturedStderr(),
+		    HasSubstr("Serial number not programmed. Cannot determine board id!\n"));
+	EXPECT_THAT(r, HasSubstr("\"boardRevision\":\"0.0\""));
 }
 
 TEST_F(ReportTest, FailedInfoOrStatusWritesNothing)
@@ -232,17 +280,6 @@ TEST_F(ReportTest, FailedInfoOrStatusWritesNothing)
 	EXPECT_THAT(testing::internal::GetCapturedStderr(),
 		    HasSubstr("Get dev status failed!\nioctl: Input/output error\n"));
 	EXPECT_EQ(buf[0], 'Z');
-}
-
-TEST_F(ReportTest, FailedBackupStatsLeaveOutOnlyTheBackupLog)
-{
-	sim_ok({"fail", "GET_BACKUP_STATS", "EIO", "--times", "1"});
-	testing::internal::CaptureStderr();
-	std::string r = info(1);
-	EXPECT_THAT(testing::internal::GetCapturedStderr(),
-		    HasSubstr("Get Backup Stats failed: -1\nioctl: Input/output error\n"));
-	EXPECT_THAT(r, Not(HasSubstr("backupLog")));
-	EXPECT_EQ(r.substr(r.size() - 3), "\"}}");
 }
 
 TEST_F(ReportTest, ShortBufferDropsPiecesButStaysTerminated)

@@ -30,7 +30,9 @@ int rc_board_id(int, char **)
 /*
  * Prints the version-2 record; with "old", the version-1 record first. Any
  * other word is refused rather than ignored: "vpd new" or "vpd OLD" asked
- * for something this command does not print.
+ * for something this command does not print. A card without a version-2
+ * record says so and is not a failure; a record that could not be read is,
+ * and ends the command at once.
  */
 int rc_print_vpd(int argc, char **argv)
 {
@@ -42,11 +44,11 @@ int rc_print_vpd(int argc, char **argv)
 	if (!hold.held)
 		return -1;
 	if (argc == 1) {
-		ruk_vpd_print(g_devfd);
+		if (ruk_vpd_print(g_devfd) != 0)
+			return -1;
 		printf("---------------------------------------------------\n");
 	}
-	ruk_vpd_v2_print(g_devfd);
-	return 0;
+	return ruk_vpd_v2_print(g_devfd) < 0 ? -1 : 0;
 }
 
 int rc_convert_vpd(int, char **)
