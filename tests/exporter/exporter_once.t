@@ -329,12 +329,15 @@ second only as not up, with its reason; the status is 1.
 Any request failing makes the card not up, with the request and the system's
 words: a partial reading would pass zeros for values. The device information
 is asked first, so the card keeps its serial label unless that request
-itself fails.
+itself fails. A flash window that cannot be used (its selection or its
+mapping failing) is a read error as well, not a card without its board
+revision and record versions (the library's own messages about it go to
+standard error).
 
-  $ for req in DRV_VERSION GET_INFO GET_STATUS GET_BACKUP_STATS; do
+  $ for req in DRV_VERSION GET_INFO GET_STATUS GET_BACKUP_STATS SET_FLASH_WINDOW MMAP_FLASH; do
   >   ruksim create "fail-$req" > /dev/null
   >   ruksim fail "fail-$req" "$req" EIO
-  >   on "fail-$req" ruk_exporter --device "$card_node" --once > fail.prom
+  >   on "fail-$req" ruk_exporter --device "$card_node" --once > fail.prom 2> fail.err
   >   echo "$req: status $?"
   >   grep -E '^ruk_(card_(up|read_error)|exporter_cards_failing|card_info)' fail.prom
   > done
@@ -353,6 +356,14 @@ itself fails.
   GET_BACKUP_STATS: status 1
   ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 0
   ruk_card_read_error{node="/dev/tvruk0",reason="GET_BACKUP_STATS: Input/output error",serial="RK2411000123"} 1
+  ruk_exporter_cards_failing 1
+  SET_FLASH_WINDOW: status 1
+  ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 0
+  ruk_card_read_error{node="/dev/tvruk0",reason="flash window: Input/output error",serial="RK2411000123"} 1
+  ruk_exporter_cards_failing 1
+  MMAP_FLASH: status 1
+  ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 0
+  ruk_card_read_error{node="/dev/tvruk0",reason="flash window: Input/output error",serial="RK2411000123"} 1
   ruk_exporter_cards_failing 1
 
 Silent firmware, and a card whose folder went away under its node:
