@@ -379,7 +379,9 @@ Silent firmware, and a card whose folder went away under its node:
 Wrong usage is refused before any card is read, with status 2.
 
   $ for args in "" "--once --listen 9871" "--textfile" "--format json" \
-  >     "--once --format xml" "--listen 65536" "--listen host:" "--device" "--once=1" "--bogus"; do
+  >     "--once --format xml" "--listen 65536" "--listen host:" "--device" "--once=1" "--bogus" \
+  >     "--once --card-timeout 61" "--once --card-timeout .5" "--once --card-timeout 1e3" \
+  >     "--once --card-timeout" "--plan new.pkg --card-timeout 1"; do
   >   echo "== $args"
   >   ruk_exporter $args
   >   echo "status $?"
@@ -422,6 +424,26 @@ Wrong usage is refused before any card is read, with status 2.
   status 2
   == --bogus
   ruk_exporter: unknown argument '--bogus'
+  Try 'ruk_exporter --help'.
+  status 2
+  == --once --card-timeout 61
+  ruk_exporter: '61' is not a time from 0 to 60 seconds
+  Try 'ruk_exporter --help'.
+  status 2
+  == --once --card-timeout .5
+  ruk_exporter: '.5' is not a time from 0 to 60 seconds
+  Try 'ruk_exporter --help'.
+  status 2
+  == --once --card-timeout 1e3
+  ruk_exporter: '1e3' is not a time from 0 to 60 seconds
+  Try 'ruk_exporter --help'.
+  status 2
+  == --once --card-timeout
+  ruk_exporter: option '--card-timeout' needs SECONDS
+  Try 'ruk_exporter --help'.
+  status 2
+  == --plan new.pkg --card-timeout 1
+  ruk_exporter: --card-timeout goes with --once, --textfile and --listen
   Try 'ruk_exporter --help'.
   status 2
   $ [ "$(ruk_exporter --version)" = "ruk_exporter $(rukctl --version | cut -d' ' -f2)" ] && echo same version

@@ -105,13 +105,16 @@ public:
 		running_ = true;
 		g.unlock();
 		/* Only one pass at a time touches memory_ and errors_. */
-		scrape_result r = scrape(nodes_, bound_, &memory_);
-		log_failures(r);
-		g.lock();
-		last_ = r;
-		running_ = false;
-		passes_++;
-		passed_.notify_all();
+		scrape_result r;
+		try {
+			r = scrape(nodes_, bound_, &memory_);
+			log_failures(r);
+		} catch (...) {
+			/* Out of memory: the waiting scrapes fail with this one, not forever. */
+			finish(g, r);
+			throw;
+		}
+		finish(g, r);
 		return families(r);
 	}
 
@@ -121,6 +124,17 @@ private:
 		prometheus::Registry reg;
 		fill_registry(reg, r);
 		return reg.Collect();
+	}
+
+	/* The pass is over: its result for the scrapes that waited for it. */
+	void finish(std::unique_lock<std::mutex> &g, const scrape_result &r) const
+	{
+		g.lock();
+		last_ = r;
+		running_ = false;
+		passes_++;
+		passed_.notify_all();
+		g.unlock();
 	}
 
 	void log_failures(const scrape_result &r) const
