@@ -326,6 +326,13 @@ second only as not up, with its reason; the status is 1.
   80
   $ promtool check metrics < two.prom
 
+A node given twice is one card, read once: its series, counters included,
+are those of a single reading.
+
+  $ on healthy ruk_exporter --device "$card_node" --device "$card_node" --once > twice.prom
+  $ diff <(steady healthy.prom) <(steady twice.prom) && echo "as if given once"
+  as if given once
+
 Any request failing makes the card not up, with the request and the system's
 words: a partial reading would pass zeros for values. The device information
 is asked first, so the card keeps its serial label unless that request

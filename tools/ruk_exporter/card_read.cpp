@@ -7,7 +7,7 @@
  * information goes first: it names the card, so a card whose later
  * requests fail keeps its serial label. Only the board revision and the
  * firmware record's versions need the flash window, so only they take the
- * card's lock; a card held past the lock's bound is still up, marked busy
+ * card's lock; a card held past the card timeout is still up, marked busy
  * and without them. A revision the board data does not give, or a record
  * with no valid copy, is left out as well, but only once the flash areas
  * they come from were read: a window that cannot be used is a read error,
