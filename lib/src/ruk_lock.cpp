@@ -8,9 +8,11 @@
  *
  * Library operations nest (an update reads records, which reads flash), so
  * each descriptor keeps a depth count: only the outermost lock asks the
- * kernel and only the outermost unlock releases. The programs are
- * single-threaded; the table is not guarded. An update that finds the card
- * held prints the busy text here.
+ * kernel and only the outermost unlock releases. The table is the calling
+ * thread's own: a program that reads several cards at once (the exporter)
+ * locks and unlocks each descriptor on the one thread that uses it, and
+ * no thread waits on another's table. An update that finds the card held
+ * prints the busy text here.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -35,7 +37,7 @@ struct lock_slot {
 	u32_t depth;  /* 0: the slot is free */
 };
 
-static lock_slot g_held[LOCK_TABLE_LEN];
+static thread_local lock_slot g_held[LOCK_TABLE_LEN];
 
 static lock_slot *held_slot(int fd)
 {

@@ -69,7 +69,7 @@ options.
   >   ruksim help | sed -n 's/^  ruksim \([a-z]*\).*/\1/p; s/^    \([a-z][a-z]*\) .*/\1/p'
   >   ruksim help | sed -n '/^Flash fault kinds/,/^A window/s/^  \([a-z][a-z-]*\) .*/\1/p'
   > }
-  $ ruk_exporter_names() { ruk_exporter --help | sed -n 's/^  \(--[a-z]*\).*/\1/p'; }
+  $ ruk_exporter_names() { ruk_exporter --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'; }
 
 Every one has its entry (the exporter's: its options).
 

@@ -16,7 +16,7 @@ their names, flags as true or false, and nothing the metrics lack.
   $ three > cards.prom
   [1]
   $ python3 "$TESTDIR/json_agrees.py" "$SCHEMA" cards.json cards.prom
-  the document follows the schema; 287 values agree with the metrics
+  the document follows the schema; 289 values agree with the metrics
 
 Its shape: per card the node, serial, whether it was read and whether it was
 busy, then its values, or the error for a card that could not be read; then

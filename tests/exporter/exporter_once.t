@@ -17,13 +17,15 @@ shows (and checks that what the report leaves out is left out).
 
 A healthy card, whole. The scrape's duration and the next health check's Unix
 time (the card's relative stamp placed against its uptime; checked by
-report_agrees.py) change from run to run.
+report_agrees.py) change from run to run; the exporter's version is the
+project's (checked below).
 
   $ ruksim create healthy > /dev/null
   $ agrees healthy
   59 values agree with the report
   $ sed -e 's/^\(ruk_exporter_scrape_duration_seconds\) .*/\1 (time)/' \
-  >     -e 's/^\(ruk_supercap_next_health_check_timestamp_seconds{.*}\) .*/\1 (time)/' healthy.prom
+  >     -e 's/^\(ruk_supercap_next_health_check_timestamp_seconds{.*}\) .*/\1 (time)/' \
+  >     -e 's/^\(ruk_exporter_build_info{version="\)[^"]*/\1(version)/' healthy.prom
   # HELP ruk_dram_single_bit_errors_total DRAM single-bit errors.
   # TYPE ruk_dram_single_bit_errors_total counter
   ruk_dram_single_bit_errors_total{node="/dev/tvruk0",serial="RK2411000123"} 0
@@ -206,6 +208,9 @@ report_agrees.py) change from run to run.
   ruk_status_flag{flag="ssd_connected",node="/dev/tvruk0",serial="RK2411000123"} 1
   ruk_status_flag{flag="write_ready",node="/dev/tvruk0",serial="RK2411000123"} 1
   ruk_status_flag{flag="data_invalid",node="/dev/tvruk0",serial="RK2411000123"} 0
+  # HELP ruk_exporter_build_info The exporter's version, value 1.
+  # TYPE ruk_exporter_build_info gauge
+  ruk_exporter_build_info{version="(version)"} 1
   # HELP ruk_exporter_scrape_duration_seconds Time the exporter took to read the cards.
   # TYPE ruk_exporter_scrape_duration_seconds gauge
   ruk_exporter_scrape_duration_seconds (time)
@@ -321,20 +326,31 @@ second only as not up, with its reason; the status is 1.
   80
   $ promtool check metrics < two.prom
 
-Any request failing makes the card not up, with the request and the system's
-words: a partial reading would pass zeros for values. Its serial number
-shows once the device information was read.
+A node given twice is one card, read once: its series, counters included,
+are those of a single reading.
 
-  $ for req in DRV_VERSION GET_INFO GET_STATUS GET_BACKUP_STATS; do
+  $ on healthy ruk_exporter --device "$card_node" --device "$card_node" --once > twice.prom
+  $ diff <(steady healthy.prom) <(steady twice.prom) && echo "as if given once"
+  as if given once
+
+Any request failing makes the card not up, with the request and the system's
+words: a partial reading would pass zeros for values. The device information
+is asked first, so the card keeps its serial label unless that request
+itself fails. A flash window that cannot be used (its selection or its
+mapping failing) is a read error as well, not a card without its board
+revision and record versions (the library's own messages about it go to
+standard error).
+
+  $ for req in DRV_VERSION GET_INFO GET_STATUS GET_BACKUP_STATS SET_FLASH_WINDOW MMAP_FLASH; do
   >   ruksim create "fail-$req" > /dev/null
   >   ruksim fail "fail-$req" "$req" EIO
-  >   on "fail-$req" ruk_exporter --device "$card_node" --once > fail.prom
+  >   on "fail-$req" ruk_exporter --device "$card_node" --once > fail.prom 2> fail.err
   >   echo "$req: status $?"
   >   grep -E '^ruk_(card_(up|read_error)|exporter_cards_failing|card_info)' fail.prom
   > done
   DRV_VERSION: status 1
-  ruk_card_up{node="/dev/tvruk0",serial=""} 0
-  ruk_card_read_error{node="/dev/tvruk0",reason="DRV_VERSION: Input/output error",serial=""} 1
+  ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 0
+  ruk_card_read_error{node="/dev/tvruk0",reason="DRV_VERSION: Input/output error",serial="RK2411000123"} 1
   ruk_exporter_cards_failing 1
   GET_INFO: status 1
   ruk_card_up{node="/dev/tvruk0",serial=""} 0
@@ -347,6 +363,14 @@ shows once the device information was read.
   GET_BACKUP_STATS: status 1
   ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 0
   ruk_card_read_error{node="/dev/tvruk0",reason="GET_BACKUP_STATS: Input/output error",serial="RK2411000123"} 1
+  ruk_exporter_cards_failing 1
+  SET_FLASH_WINDOW: status 1
+  ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 0
+  ruk_card_read_error{node="/dev/tvruk0",reason="flash window: Input/output error",serial="RK2411000123"} 1
+  ruk_exporter_cards_failing 1
+  MMAP_FLASH: status 1
+  ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 0
+  ruk_card_read_error{node="/dev/tvruk0",reason="flash window: Input/output error",serial="RK2411000123"} 1
   ruk_exporter_cards_failing 1
 
 Silent firmware, and a card whose folder went away under its node:
@@ -362,7 +386,9 @@ Silent firmware, and a card whose folder went away under its node:
 Wrong usage is refused before any card is read, with status 2.
 
   $ for args in "" "--once --listen 9871" "--textfile" "--format json" \
-  >     "--once --format xml" "--listen 65536" "--listen host:" "--device" "--once=1" "--bogus"; do
+  >     "--once --format xml" "--listen 65536" "--listen host:" "--device" "--once=1" "--bogus" \
+  >     "--once --card-timeout 61" "--once --card-timeout .5" "--once --card-timeout 1e3" \
+  >     "--once --card-timeout" "--plan new.pkg --card-timeout 1"; do
   >   echo "== $args"
   >   ruk_exporter $args
   >   echo "status $?"
@@ -407,8 +433,32 @@ Wrong usage is refused before any card is read, with status 2.
   ruk_exporter: unknown argument '--bogus'
   Try 'ruk_exporter --help'.
   status 2
+  == --once --card-timeout 61
+  ruk_exporter: '61' is not a time from 0 to 60 seconds
+  Try 'ruk_exporter --help'.
+  status 2
+  == --once --card-timeout .5
+  ruk_exporter: '.5' is not a time from 0 to 60 seconds
+  Try 'ruk_exporter --help'.
+  status 2
+  == --once --card-timeout 1e3
+  ruk_exporter: '1e3' is not a time from 0 to 60 seconds
+  Try 'ruk_exporter --help'.
+  status 2
+  == --once --card-timeout
+  ruk_exporter: option '--card-timeout' needs SECONDS
+  Try 'ruk_exporter --help'.
+  status 2
+  == --plan new.pkg --card-timeout 1
+  ruk_exporter: --card-timeout goes with --once, --textfile and --listen
+  Try 'ruk_exporter --help'.
+  status 2
   $ [ "$(ruk_exporter --version)" = "ruk_exporter $(rukctl --version | cut -d' ' -f2)" ] && echo same version
   same version
+  $ samples ruk_exporter_build_info healthy.prom |
+  >   grep -qxF "ruk_exporter_build_info{version=\"$(rukctl --version | cut -d' ' -f2)\"} 1" &&
+  >   echo build info with the same version
+  build info with the same version
   $ ruk_exporter --help | grep -E '9871|^Usage'
   Usage: ruk_exporter [--device NODE]... --once [--format prometheus|json]
                        127.0.0.1; 9871 is the suggested port

@@ -7,9 +7,9 @@ consuming or writing anything.
   $ on held ruk_exporter --device "$card_node" --once > alone.prom
 
 While another program holds the card (here flock(1) on the node), a scrape
-waits the lock's bound (5 s), then reports the card busy and leaves out the
-board revision and the record's versions; every other value is there as when
-the card is alone.
+waits the card timeout (0.5 s unless --card-timeout says otherwise), then
+reports the card busy and leaves out the board revision and the record's
+versions; every other value is there as when the card is alone.
 
   $ on held flock "$card_node" sh -c 'echo $$ > holder.pid; exec sleep infinity' &
   $ until [ -s holder.pid ]; do sleep 0.05; done
@@ -18,8 +18,8 @@ the card is alone.
   status 0
   $ t1=$(date +%s%N)
   $ ms=$(( (t1 - t0) / 1000000 ))
-  $ [ "$ms" -ge 4900 ] && [ "$ms" -lt 60000 ] && echo "returned after the lock's bound"
-  returned after the lock's bound
+  $ [ "$ms" -ge 500 ] && [ "$ms" -lt 60000 ] && echo "returned after the card timeout"
+  returned after the card timeout
   $ diff --old-line-format='alone only: %L' --new-line-format='busy only: %L' \
   >   --unchanged-line-format= <(steady alone.prom) <(steady busy.prom)
   alone only: ruk_card_busy{node="/dev/tvruk0",serial="RK2411000123"} 0
@@ -33,9 +33,10 @@ the card is alone.
   [1]
   $ kill "$(cat holder.pid)"; wait
 
-Two cards held at once: the bound is the scrape's, not each card's, so the
-pass still returns after about 5 s (not 10, past a scraper's usual timeout),
-with both cards busy. Without --device the exporter finds both nodes.
+Two cards held at once: the cards are read side by side and the bound is the
+pass's, not each card's, so with a card timeout of 5 s the pass returns after
+about 5 s (not 10, past a scraper's usual timeout), with both cards busy.
+Without --device the exporter finds both nodes.
 
   $ ruksim create held2 > /dev/null
   $ both() { ruksim run --card /dev/tvruk0=$PWD/held --card /dev/tvruk1=$PWD/held2 -- "$@"; }
@@ -43,7 +44,7 @@ with both cards busy. Without --device the exporter finds both nodes.
   $ both sh -c 'flock /dev/tvruk0 flock /dev/tvruk1 sh -c "echo \$\$ > holder.pid; exec sleep infinity"' &
   $ until [ -s holder.pid ]; do sleep 0.05; done
   $ t0=$(date +%s%N)
-  $ both ruk_exporter --once > both.prom; echo "status $?"
+  $ both ruk_exporter --card-timeout 5 --once > both.prom; echo "status $?"
   status 0
   $ t1=$(date +%s%N)
   $ ms=$(( (t1 - t0) / 1000000 ))

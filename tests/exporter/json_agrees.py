@@ -56,7 +56,10 @@ def main():
         labels = {k: unescape(v) for k, v in LABEL.findall(labels or "")}
         value = float(value)
         if "node" not in labels:
-            if name != "ruk_exporter_scrape_duration_seconds":
+            if name == "ruk_exporter_build_info":
+                check(name, doc["exporter"]["version"], labels["version"])
+                check(f"{name} value", value, 1.0)
+            elif name != "ruk_exporter_scrape_duration_seconds":
                 check(name, doc["exporter"][camel(name.removeprefix("ruk_exporter_"))], int(value))
             continue
         card = cards[labels["node"]]

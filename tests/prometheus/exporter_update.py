@@ -11,7 +11,7 @@ during the update is made exactly, whatever the speed of the host:
 - the update's and the reset's output and status equal the reference's, and
   the card's files (records, flash, EEPROM, SSD firmware, NVSRAM, registers)
   end byte-identical to the reference's;
-- every scrape answers within the lock's bound plus a margin; the scrape
+- every scrape answers within the card timeout plus a margin; the scrape
   made during the caught update finds the card busy;
 - no scrape shows a wrong value: the card is up; busy means no board
   revision and a scrape that waited the bound, not busy means the board
@@ -38,8 +38,8 @@ NODE = "/dev/tvruk0"
 # What catches the update half way, the card's lock held: its selection of
 # the firmware slot, which no scrape makes.
 HOLD = ["SET_FLASH_WINDOW", "--arg", "0x2a0000"]
-LOCK_BOUND = 5.0   # RUK_LOCK_WAIT_MS
-MARGIN = 4.0       # a scrape's own work, on a loaded machine; less than a second bound
+LOCK_BOUND = 0.5   # the exporter's default --card-timeout
+MARGIN = 4.0       # a scrape's own work, on a loaded machine
 CLOCK_SLACK = 2.0  # seconds between the exporter's clock reading and ours
 
 # Series that move with the update and reset, or with the clock, or belong

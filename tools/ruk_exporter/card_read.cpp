@@ -1,14 +1,19 @@
 /*
- * Reading the cards. Each card is opened, asked the same requests the
- * device report asks (driver version, device information, status, backup
+ * Reading one card. The card is opened, asked the same requests the device
+ * report asks (device information, driver version, status, backup
  * statistics) and closed again: any of them failing makes the card not up,
  * with the request and the system's words as the reason, since a partial
- * reading would pass stale or zeroed values for real ones. Only the board
- * revision and the firmware record's versions need the flash window, so
- * only they take the card's lock; a card held past the lock's bound is
- * still up, marked busy and without them, and a revision the board data
- * does not give (or a record with no valid copy) is left out as well. Nothing here consumes events or writes the card: the unread count
- * is the information record's, as the report shows it.
+ * reading would pass stale or zeroed values for real ones. The device
+ * information goes first: it names the card, so a card whose later
+ * requests fail keeps its serial label. Only the board revision and the
+ * firmware record's versions need the flash window, so only they take the
+ * card's lock; a card held past the card timeout is still up, marked busy
+ * and without them. A revision the board data does not give, or a record
+ * with no valid copy, is left out as well, but only once the flash areas
+ * they come from were read: a window that cannot be used is a read error,
+ * never a value left out in silence. Nothing here consumes events or
+ * writes the card: the unread count is the information record's, as the
+ * report shows it.
  */
 #include <errno.h>
 #include <glob.h>
@@ -20,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <span>
 
 #include "card_open.h"
 #include "card_sample.h"
@@ -114,6 +120,46 @@ int request_errno(int ret)
 	return ret == -1 ? errno : -ret;
 }
 
+/* The flash sectors a board revision is found in, and the record's copies. */
+constexpr u32_t BOARD_AREAS[] = {RUK_VPD_V2_FLASH_OFF, RUK_VPD_V1_FLASH_OFF, RUK_SERIAL_FLASH_OFF};
+constexpr u32_t RECORD_AREAS[] = {FW_REC_COPY0_OFF, FW_REC_COPY1_OFF};
+
+/*
+ * 0 when each area can be read through the flash window (its sector
+ * selected and the window mapped: a byte of it is enough), else errno.
+ * The library answers "not found" and "could not read" alike, so this
+ * tells them apart after the fact; a fault that comes and goes between
+ * the two reads is not seen.
+ */
+int areas_unreadable(int fd, std::span<const u32_t> areas)
+{
+	for (u32_t offset : areas) {
+		char byte;
+		errno = 0;
+		if (ruk_pflash_read(fd, &byte, 1, offset) != 1)
+			return errno != 0 ? errno : EIO;
+	}
+	return 0;
+}
+
+/* The values read through the flash window, under the card's lock: 0 or errno. */
+int read_flash_values(int fd, card_sample &s)
+{
+	int major = 0, minor = 0;
+	if (ruk_get_board_id(fd, &major, &minor) == 0)
+		s.board_revision = dotted(major, minor);
+	else if (int err = areas_unreadable(fd, BOARD_AREAS))
+		return err;
+	char pkg[FW_VER_LEN + 1], boot[FW_VER_LEN + 1];
+	if (ruk_get_rec_versions(fd, pkg, boot) == 0) {
+		s.package = valid_text(pkg, sizeof(pkg));
+		s.bootloader = valid_text(boot, sizeof(boot));
+	} else if (int err = areas_unreadable(fd, RECORD_AREAS)) {
+		return err;
+	}
+	return 0;
+}
+
 }  // namespace
 
 card_sample read_card(const std::string &node, std::chrono::steady_clock::time_point lock_deadline)
@@ -128,19 +174,19 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 	}
 	int fd = card.fd;
 
-	ruk_drv_version_t drv;
-	memset(&drv, 0, sizeof(drv));
-	if (ruk_ioctl(fd, RUK_IOC_DRV_VERSION, &drv) != 0)
-		return failed(s, "DRV_VERSION", errno);
-	s.driver = std::to_string(drv.r_drv_major) + "." + std::to_string(drv.r_drv_minor) + "." +
-		   std::to_string(drv.r_drv_bugfix);
-
 	ruk_info_t info;
 	memset(&info, 0, sizeof(info));
 	int ret = ruk_get_info(fd, &info);
 	if (ret != 0)
 		return failed(s, "GET_INFO", request_errno(ret));
 	fill_info(s, info, time(nullptr));
+
+	ruk_drv_version_t drv;
+	memset(&drv, 0, sizeof(drv));
+	if (ruk_ioctl(fd, RUK_IOC_DRV_VERSION, &drv) != 0)
+		return failed(s, "DRV_VERSION", errno);
+	s.driver = std::to_string(drv.r_drv_major) + "." + std::to_string(drv.r_drv_minor) + "." +
+		   std::to_string(drv.r_drv_bugfix);
 
 	ruk_status_t st;
 	if (ruk_get_status(fd, &st) != 0)
@@ -161,15 +207,10 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 			return failed(s, "flock", errno);
 		s.busy = true;
 	} else {
-		int major = 0, minor = 0;
-		if (ruk_get_board_id(fd, &major, &minor) == 0)
-			s.board_revision = dotted(major, minor);
-		char pkg[FW_VER_LEN + 1], boot[FW_VER_LEN + 1];
-		if (ruk_get_rec_versions(fd, pkg, boot) == 0) {
-			s.package = valid_text(pkg, sizeof(pkg));
-			s.bootloader = valid_text(boot, sizeof(boot));
-		}
+		int err = read_flash_values(fd, s);
 		ruk_unlock_card(fd);
+		if (err != 0)
+			return failed(s, "flash window", err);
 	}
 	s.up = true;
 	return s;
@@ -204,17 +245,6 @@ std::vector<std::string> find_card_nodes()
 	};
 	std::sort(nodes.begin(), nodes.end(), before);
 	return nodes;
-}
-
-scrape_result scrape(const std::vector<std::string> &nodes)
-{
-	auto start = std::chrono::steady_clock::now();
-	auto lock_deadline = start + std::chrono::milliseconds(RUK_LOCK_WAIT_MS);
-	scrape_result r;
-	for (const std::string &node : nodes.empty() ? find_card_nodes() : nodes)
-		r.cards.push_back(read_card(node, lock_deadline));
-	r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	return r;
 }
 
 size_t scrape_result::failing() const

@@ -9,13 +9,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct card_sample {
 	std::string node;
-	std::string serial;  /* "" until the device information was read */
+	std::string serial;  /* "" until the device information was read (or remembered) */
 	bool up = false;     /* every request answered; the values below hold */
 	std::string error;   /* why not, when !up: "GET_INFO: Timer expired" */
 	bool busy = false;   /* the lock stayed taken past its bound: no board revision */
@@ -93,11 +95,31 @@ std::vector<std::string> find_card_nodes();
 /*
  * Reads one card; never consumes, writes nothing but the flash window's
  * selection. Waits for the card's lock only until LOCK_DEADLINE (one try
- * once it has passed), so that a pass over several busy cards waits no
- * longer than one card's bound in all.
+ * once it has passed).
  */
 card_sample read_card(const std::string &node, std::chrono::steady_clock::time_point lock_deadline);
-/* Reads the given nodes, or every node present when none are given. */
-scrape_result scrape(const std::vector<std::string> &nodes);
+
+/*
+ * What a run keeps from one pass to the next (--listen): the serial number
+ * each node last gave, so that a card that cannot be read keeps its
+ * series' identity, and the reads that had not answered when their pass
+ * ended, so that a card that does not answer has one read out at a time.
+ */
+struct card_job;
+struct scrape_memory {
+	std::map<std::string, std::string> serials;
+	std::map<std::string, std::shared_ptr<card_job>> unanswered;
+};
+
+/*
+ * Reads the given nodes (every node present when none are given), each on
+ * a thread of its own, so that a busy card costs its own values only: a
+ * card whose lock is held past BOUND is up and busy, a card that has not
+ * answered its requests by then (and a little after, for the others to
+ * finish) is not up, "no answer within BOUND". A pass lasts at most BOUND
+ * plus that margin.
+ */
+scrape_result scrape(const std::vector<std::string> &nodes, std::chrono::milliseconds bound,
+		     scrape_memory *memory);
 
 #endif /* RUK_EXPORTER_CARD_SAMPLE_H */

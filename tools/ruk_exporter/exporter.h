@@ -4,6 +4,7 @@
 #ifndef RUK_EXPORTER_EXPORTER_H
 #define RUK_EXPORTER_EXPORTER_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,19 @@ int write_textfile(const std::string &dir, const std::string &text);
 bool write_all(int fd, const std::string &text);
 
 /*
- * serve.cpp: /metrics on bind ("ADDR:PORT"), reading the cards at each
- * scrape, until SIGTERM or SIGINT. 0 then, or 1 after a message when the
- * address cannot be had.
+ * listen_address.cpp: "PORT" or "ADDR:PORT" (ADDR an IPv4 address,
+ * 127.0.0.1 when left out) into *bind as "ADDR:PORT"; "" then, else the
+ * message saying what is wrong with arg.
  */
-int serve(const std::string &bind, const std::vector<std::string> &nodes);
+std::string listen_address(const std::string &arg, std::string *bind);
+
+/*
+ * serve.cpp: /metrics on bind ("ADDR:PORT"), reading the cards at each
+ * scrape with the bound of scrape(), until SIGTERM or SIGINT. 0 then, or 1
+ * after a message when the address cannot be had.
+ */
+int serve(const std::string &bind, const std::vector<std::string> &nodes,
+	  std::chrono::milliseconds bound);
 
 /*
  * package_plan.cpp: what updating the nodes (every node present when none

@@ -16,6 +16,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,16 @@
 
 namespace {
 
-constexpr const char *DEFAULT_ADDRESS = "127.0.0.1";
+/*
+ * How long a pass waits for a busy card, by default: short holders (a
+ * report, an event read) keep a card for milliseconds, and an update keeps
+ * it for minutes, when waiting longer gains nothing. With the answer margin
+ * a pass then lasts under a second, inside the shortest scrape timeouts in
+ * use.
+ */
+constexpr std::chrono::milliseconds DEFAULT_CARD_TIMEOUT{500};
+/* The longest --card-timeout: longer than any sensible scrape timeout. */
+constexpr long MAX_CARD_TIMEOUT_MS = 60000;
 constexpr const char *ONE_MODE = "give one of --once, --textfile and --listen";
 constexpr const char *PLAN_ALONE = "--plan goes without --once, --textfile and --listen";
 
@@ -51,6 +61,14 @@ constexpr const char *USAGE =
 	"                     serve /metrics over HTTP, reading the cards at each\n"
 	"                     scrape, until SIGTERM or SIGINT; ADDR defaults to\n"
 	"                     127.0.0.1; 9871 is the suggested port\n"
+	"                     (ADDR is an IPv4 address)\n"
+	"  --card-timeout SECONDS\n"
+	"                     with --once, --textfile or --listen: how long a reading\n"
+	"                     waits for a card another program holds or that does not\n"
+	"                     answer (0 to 60, default 0.5), the other cards not\n"
+	"                     waiting for it; a reading lasts at most this and a\n"
+	"                     quarter of a second, so give a scraper a timeout of at\n"
+	"                     least this and half a second (1 s with the default)\n"
 	"  --plan PACKAGE     print, as JSON, what updating each card with the package\n"
 	"                     would do: every image applied, current or waiting for a\n"
 	"                     firmware reset; nothing is written to the cards\n"
@@ -73,6 +91,7 @@ struct options {
 	std::string textfile_dir;
 	std::string bind;
 	std::string package;
+	std::optional<std::chrono::milliseconds> card_timeout;
 	bool help = false;
 	bool version = false;
 };
@@ -83,16 +102,26 @@ int usage_error(const std::string &message)
 	return 2;
 }
 
-/* "PORT" or "ADDR:PORT" into "ADDR:PORT"; false when the port is not one. */
-bool listen_address(const std::string &arg, std::string *bind)
+/*
+ * Seconds in decimal ("2", "0.5", at most milliseconds) from 0 to the
+ * longest bound; false for anything else.
+ */
+bool card_timeout(const std::string &arg, std::chrono::milliseconds *bound)
 {
-	size_t colon = arg.rfind(':');
-	std::string host = colon == std::string::npos ? "" : arg.substr(0, colon);
-	std::string port = colon == std::string::npos ? arg : arg.substr(colon + 1);
-	bool digits = port.find_first_not_of("0123456789") == std::string::npos;
-	if (port.empty() || port.size() > 5 || !digits || std::stoul(port) > 65535)
+	size_t dot = arg.find('.');
+	std::string whole = arg.substr(0, dot);
+	std::string part = dot == std::string::npos ? "" : arg.substr(dot + 1);
+	auto digits = [](const std::string &t) {
+		return t.find_first_not_of("0123456789") == std::string::npos;
+	};
+	if (whole.empty() || whole.size() > 2 || !digits(whole) || part.size() > 3 ||
+	    !digits(part) || (dot != std::string::npos && part.empty()))
 		return false;
-	*bind = (host.empty() ? DEFAULT_ADDRESS : host) + ":" + port;
+	part.resize(3, '0');
+	long ms = std::stol(whole) * 1000 + std::stol(part);
+	if (ms > MAX_CARD_TIMEOUT_MS)
+		return false;
+	*bound = std::chrono::milliseconds(ms);
 	return true;
 }
 
@@ -163,10 +192,18 @@ int parse(int argc, char **argv, options *o)
 		} else if (arg == "--listen") {
 			if (!takes_value(&v))
 				return usage_error("option '--listen' needs [ADDR:]PORT");
-			if (!listen_address(v, &o->bind))
-				return usage_error("'" + v + "' is not [ADDR:]PORT");
+			std::string wrong = listen_address(v, &o->bind);
+			if (!wrong.empty())
+				return usage_error(wrong);
 			if (!set_mode(mode::listen))
 				return conflict();
+		} else if (arg == "--card-timeout") {
+			std::chrono::milliseconds bound;
+			if (!takes_value(&v))
+				return usage_error("option '--card-timeout' needs SECONDS");
+			if (!card_timeout(v, &bound))
+				return usage_error("'" + v + "' is not a time from 0 to 60 seconds");
+			o->card_timeout = bound;
 		} else {
 			return usage_error("unknown argument '" + std::string(argv[i]) + "'");
 		}
@@ -177,6 +214,8 @@ int parse(int argc, char **argv, options *o)
 		return usage_error(ONE_MODE);
 	if (o->format && o->run != mode::once)
 		return usage_error("--format goes with --once");
+	if (o->card_timeout && o->run == mode::plan)
+		return usage_error("--card-timeout goes with --once, --textfile and --listen");
 	return 0;
 }
 
@@ -217,15 +256,17 @@ int main(int argc, char **argv)
 		return 1;
 	}
 
+	std::chrono::milliseconds bound = o.card_timeout.value_or(DEFAULT_CARD_TIMEOUT);
 	if (o.run == mode::listen)
-		return serve(o.bind, o.nodes);
+		return serve(o.bind, o.nodes, bound);
 	if (o.run == mode::plan) {
 		std::string plan;
 		int planned = plan_package(o.package, o.nodes, &plan);
 		return plan.empty() ? 1 : print_output(out, plan, planned);
 	}
 
-	scrape_result r = scrape(o.nodes);
+	scrape_memory memory;
+	scrape_result r = scrape(o.nodes, bound, &memory);
 	int failed = r.failing() != 0 ? 1 : 0;
 	if (o.run == mode::textfile)
 		return write_textfile(o.textfile_dir, prometheus_text(r)) != 0 ? 1 : failed;

@@ -155,6 +155,8 @@ void fill_registry(prometheus::Registry &reg, const scrape_result &scrape)
 		add_state(reg, row, cards);
 	add_flags(reg, cards);
 
+	set_gauge(reg, "ruk_exporter_build_info", "The exporter's version, value 1.",
+		  {{"version", RUK_VERSION}}, 1);
 	set_gauge(reg, "ruk_exporter_scrape_duration_seconds",
 		  "Time the exporter took to read the cards.", {}, scrape.seconds);
 	set_gauge(reg, "ruk_exporter_cards", "Cards found.", {},

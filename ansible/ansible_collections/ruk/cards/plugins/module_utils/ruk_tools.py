@@ -146,7 +146,8 @@ class RukTools:
 
     def read_cards(self, devices=None):
         """The exporter's cards: [raw card]; a card that did not answer is in it, up false."""
-        cmd, rc, out, err = self.run("ruk_exporter", ["--once", "--format", "json"]
+        # Facts are gathered once, not scraped: wait for a short holder as other tools do.
+        cmd, rc, out, err = self.run("ruk_exporter", ["--once", "--format", "json", "--card-timeout", "5"]
                                      + self._device_args(devices))
         # 1: some card could not be read; it is still in the document.
         if rc not in (0, 1):
