@@ -116,9 +116,10 @@ int fw_io_test(request_ctx &c)
 	u64_t total = u64_t{t.nr_ios} * t.req_size;
 	if (t.nr_ios == 0 || t.req_size == 0 || t.rw > 1 || !in_dram(c.card, t.offset, total))
 		return -EINVAL;
+	// Counted when accepted: the file IO, up to the whole DRAM, runs after
+	// the card lock.
 	c.card.rec.counters.io_test++;
 	c.dirty = true;
-	// Up to the whole DRAM of file IO: after the card lock.
 	c.after = [path = card_path(c.dir, card_memory_file), t, total]() {
 		unique_fd mem(::open(path.c_str(), O_RDWR | O_CLOEXEC));
 		if (!mem.ok())
