@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -15,8 +17,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "base/file_util.h"
+#include "base/mono_clock.h"
 #include "base/per_card.h"
 #include "base/process_id.h"
+#include "base/value_text.h"
 #include "card/card_files.h"
 
 struct card_link {
@@ -27,6 +32,9 @@ struct card_link {
 	card_shared *page = nullptr;
 	u64_t epoch = 0;
 	timespec checked{};  // when the lock file was last found linked
+	// The holding of the lock (its `takes`) this process gave up waiting
+	// for, 0 for none: later attempts during it give up at once.
+	std::atomic<u64_t> given_up{0};
 };
 
 namespace {
@@ -137,9 +145,67 @@ card_link *link_for(const std::string &dir, card_shared *&page, u64_t &epoch)
 	return &l;
 }
 
+// Waits a bounded time for the mutex another holds: 0 or EOWNERDEAD with
+// it taken, ETIMEDOUT without. A holding this process already gave up on
+// is not waited for again; WAITED_OUT tells whether this wait ran out.
+int wait_for(card_link &l, card_shared &page, bool &waited_out)
+{
+	u64_t holding = __atomic_load_n(&page.takes, __ATOMIC_RELAXED);
+	if (holding != 0 && l.given_up.load(std::memory_order_relaxed) == holding)
+		return ETIMEDOUT;
+	u64_t until = monotonic_ns() + card_lock_wait_ms() * 1'000'000u;
+	timespec deadline{static_cast<time_t>(until / 1'000'000'000u),
+			  static_cast<long>(until % 1'000'000'000u)};
+	int rc = ::pthread_mutex_clocklock(&page.mutex, CLOCK_MONOTONIC, &deadline);
+	waited_out = rc == ETIMEDOUT;
+	if (waited_out)
+		l.given_up.store(__atomic_load_n(&page.takes, __ATOMIC_RELAXED),
+				 std::memory_order_relaxed);
+	return rc;
+}
+
+// " (stopped)" when process PID is stopped, as the holder of a lock nobody
+// gets usually is; empty otherwise or when it cannot be told.
+std::string stopped_note(u32_t pid)
+{
+	std::string stat;
+	if (!read_whole_file("/proc/" + std::to_string(pid) + "/stat", stat))
+		return "";
+	size_t paren = stat.rfind(')');
+	if (paren == std::string::npos || paren + 2 >= stat.size())
+		return "";
+	char state = stat[paren + 2];
+	return state == 'T' || state == 't' ? " (stopped)" : "";
+}
+
+// Milliseconds as seconds: "5", "0.25".
+std::string seconds_text(u64_t ms)
+{
+	std::string text = std::to_string(ms / 1000);
+	if (u64_t frac = ms % 1000) {
+		char buf[8];
+		std::snprintf(buf, sizeof buf, ".%03u", static_cast<unsigned>(frac));
+		std::string f = buf;
+		while (f.back() == '0')
+			f.pop_back();
+		text += f;
+	}
+	return text;
+}
+
 }  // namespace
 
-card_lock::card_lock(const std::string &dir, bool exclusive)
+u64_t card_lock_wait_ms()
+{
+	const char *text = std::getenv(card_lock_wait_env);
+	u64_t ms;
+	// A whole number up to an hour; anything else is the default.
+	if (!text || !parse_u64(text, ms) || ms > 3'600'000u)
+		return card_lock_default_wait_ms;
+	return ms;
+}
+
+card_lock::card_lock(const std::string &dir, bool exclusive, lock_wait wait)
 {
 	card_shared *page = nullptr;
 	u64_t epoch = 0;
@@ -162,7 +228,16 @@ card_lock::card_lock(const std::string &dir, bool exclusive)
 			errno = EDEADLK;
 			return;
 		}
-	int rc = ::pthread_mutex_lock(&page->mutex);
+	int rc = ::pthread_mutex_trylock(&page->mutex);
+	if (rc == EBUSY && wait == lock_wait::bounded)
+		rc = wait_for(*l, *page, waited_out_);
+	if (rc == ETIMEDOUT) {
+		busy_ = true;
+		busy_pid_ = __atomic_load_n(&page->holder, __ATOMIC_RELAXED);
+		busy_dir_ = dir;
+		errno = ETIME;
+		return;
+	}
 	if (rc == EOWNERDEAD) {
 		// The holder died. What it wrote is whole, but it may have replaced
 		// a file without saying so: every process reads its files again.
@@ -173,6 +248,8 @@ card_lock::card_lock(const std::string &dir, bool exclusive)
 		errno = rc;
 		return;
 	}
+	__atomic_store_n(&page->holder, static_cast<u32_t>(process_id()), __ATOMIC_RELAXED);
+	__atomic_add_fetch(&page->takes, 1, __ATOMIC_RELAXED);
 	link_ = l;
 	page_ = page;
 	epoch_ = epoch;
@@ -189,11 +266,20 @@ card_lock::~card_lock()
 			p = &(*p)->outer_;
 		if (*p)
 			*p = outer_;
+		__atomic_store_n(&page_->holder, 0u, __ATOMIC_RELAXED);
 		::pthread_mutex_unlock(&page_->mutex);
 	}
 	if (flock_fd_ >= 0)
 		::close(flock_fd_);  // closing releases the flock
 	errno = saved;
+}
+
+std::string card_lock::busy_text() const
+{
+	std::string who = busy_pid_ ? "process " + std::to_string(busy_pid_) + stopped_note(busy_pid_)
+				    : std::string("another process");
+	return "card " + busy_dir_ + " is held by " + who + " for over " +
+	       seconds_text(card_lock_wait_ms()) + " s";
 }
 
 card_shared *card_lock::shared() const

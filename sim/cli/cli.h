@@ -20,6 +20,8 @@ inline constexpr int cli_bad_input = 2;
 inline constexpr int cli_no_program = 127;
 // `hold DIR wait` saw no request caught in time.
 inline constexpr int cli_hold_timeout = 3;
+// Another program kept the card lock past the lock's bounded wait.
+inline constexpr int cli_card_held = 4;
 
 // Writes "ruksim: MSG" and returns cli_bad_input.
 int cli_fail(const std::string &msg);
@@ -27,12 +29,16 @@ int cli_fail(const std::string &msg);
 bool cli_is_card(const std::string &dir);
 // Reports a card lock that could not be taken (the folder is read only).
 int cli_lock_failed(const std::string &dir);
+// Reports a card lock another program kept past the wait, naming it, and
+// returns cli_card_held.
+int cli_lock_busy(const card_lock &lock);
 // Writes TEXT to standard output; false when that fails.
 bool cli_print(const std::string &text);
 
 // A card as a command holds it: the card lock (exclusive for a command that
 // changes the card; a reader goes on without the shared lock, which a
-// read-only folder may refuse) and, when asked for, the state. When either
+// read-only folder may refuse, but not past a holder that keeps it) and,
+// when asked for, the state. When either
 // is not to be had, the message is out and `status` is the exit status.
 struct cli_card {
 	card_lock lock;
@@ -42,8 +48,8 @@ struct cli_card {
 	bool failed() const { return status != 0; }
 };
 // Reads the state of DIR under the shared lock, for a command that only
-// shows it; false once the message is out.
-bool cli_load(const std::string &dir, card_state &card);
+// shows it: 0, or the exit status once the message is out.
+int cli_load(const std::string &dir, card_state &card);
 
 int cmd_help(cli_args args);
 int cmd_create(cli_args args);

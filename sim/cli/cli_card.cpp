@@ -69,8 +69,8 @@ int cmd_show(cli_args args)
 	std::vector<std::string> names(args.begin() + 1, args.end());
 	card_state card;
 	std::string err, out;
-	if (!cli_load(dir, card))
-		return cli_bad_input;
+	if (int status = cli_load(dir, card))
+		return status;
 	if (!show_state(card, names, out, err))
 		return cli_fail("show: " + err);
 	return cli_print(out) ? 0 : 1;

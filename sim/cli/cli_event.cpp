@@ -74,6 +74,8 @@ int list(const std::string &dir, cli_args args)
 	std::vector<ring_entry> entries;
 	{
 		card_lock lock(dir, false);
+		if (lock.busy())
+			return cli_lock_busy(lock);
 		if (!card_load(dir, card, err))
 			return cli_fail(err);
 		if (!ring_list(dir, card, all, entries))

@@ -109,7 +109,10 @@ int hold_arm(const std::string &dir, cli_args a)
 		return cli_fail("hold: unknown request '" + rule.request + "' (see ruksim help)");
 	for (size_t i = 1; i < a.size(); i += 2) {
 		const char *value = i + 1 < a.size() ? a[i + 1] : nullptr;
-		if (std::strcmp(a[i], "--after") == 0) {
+		if (std::strcmp(a[i], "--stop") == 0) {
+			rule.stop = true;
+			i--;  // takes no value
+		} else if (std::strcmp(a[i], "--after") == 0) {
 			if (!parse_count(value, rule.after))
 				return cli_fail("hold: --after needs a count");
 		} else if (std::strcmp(a[i], "--arg") == 0) {
@@ -131,6 +134,8 @@ int hold_release(const std::string &dir)
 }
 
 // Polls the rules until a hold has caught a request, or SECONDS pass.
+// Without the card lock: the rules file is only ever replaced whole, and a
+// stop hold keeps the lock while its program is stopped.
 int hold_wait(const std::string &dir, cli_args a)
 {
 	u32_t seconds = 60;
@@ -140,11 +145,8 @@ int hold_wait(const std::string &dir, cli_args a)
 	for (;;) {
 		fault_rules rules;
 		std::string err;
-		{
-			card_lock lock(dir, false);
-			if (!faults_load(dir, rules, err))
-				return cli_fail(err);
-		}
+		if (!faults_load(dir, rules, err))
+			return cli_fail(err);
 		if (faults_any_held(rules))
 			return 0;
 		if (monotonic_ns() >= deadline)
@@ -161,8 +163,8 @@ int hold_wait(const std::string &dir, cli_args a)
 int cmd_hold(cli_args args)
 {
 	if (args.size() < 2)
-		return cli_fail("hold: usage: ruksim hold DIR REQUEST [--arg N] [--after M] | wait [SECONDS] | "
-				"release");
+		return cli_fail("hold: usage: ruksim hold DIR REQUEST [--arg N] [--after M] [--stop] | "
+				"wait [SECONDS] | release");
 	std::string dir = args[0];
 	if (!cli_is_card(dir))
 		return cli_bad_input;
@@ -187,6 +189,8 @@ int cmd_faults(cli_args args)
 	std::string err;
 	{
 		card_lock lock(dir, false);
+		if (lock.busy())
+			return cli_lock_busy(lock);
 		if (!faults_load(dir, rules, err))
 			return cli_fail(err);
 	}
@@ -203,6 +207,8 @@ int cmd_log(cli_args args)
 		return cli_bad_input;
 	std::string path = card_path(dir, card_log_file);
 	card_lock lock(dir, clear);
+	if (lock.busy())
+		return cli_lock_busy(lock);
 	if (clear) {
 		if (!lock.held())
 			return cli_lock_failed(dir);

@@ -74,6 +74,8 @@ int flash_read(const std::string &dir, sub_args a)
 	std::string data(len, '\0');
 	{
 		card_lock lock(dir, false);
+		if (lock.busy())
+			return cli_lock_busy(lock);
 		if (!read_file_at(card_path(dir, card_flash_file), data.data(), len,
 				  static_cast<off_t>(off)))
 			return cli_fail(cat("flash read: ", std::strerror(errno)));
@@ -133,8 +135,8 @@ int flash_stats(const std::string &dir, sub_args a)
 		return cli_fail("flash: stats takes no arguments");
 	card_state card;
 	std::string err;
-	if (!cli_load(dir, card))
-		return cli_bad_input;
+	if (int status = cli_load(dir, card))
+		return status;
 	return cli_print(flash_stats_text(card.rec.flash)) ? 0 : 1;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,21 +60,42 @@ std::string absolute(const std::string &dir)
 	return std::string(cwd) + "/" + dir;
 }
 
-// "NODE=DIR" or "DIR" (the first node) as an entry of RUKSIM_CARDS.
-bool card_entry(const std::string &arg, std::string &entry, std::string &err)
+// One --card: a node and its card folder (absolute).
+struct card_arg {
+	std::string node;
+	std::string dir;
+};
+
+// "NODE=DIR" or "DIR" (the first node), cut at the first '='. A node is an
+// absolute path, so "a=b" is not taken for a node a, and an argument that
+// is a folder as a whole is not cut either: a folder whose name holds '='
+// goes with its node. Neither may hold ':', which separates the entries of
+// RUKSIM_CARDS.
+bool card_entry(const std::string &arg, card_arg &out, std::string &err)
 {
 	size_t eq = arg.find('=');
-	std::string node = eq == std::string::npos ? default_node : arg.substr(0, eq);
+	struct stat st;
+	if (eq != std::string::npos && ::stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+		err = cat("run: '", arg, "' is a folder but reads as NODE=DIR; give its node: --card ",
+			  default_node, "=", arg);
+		return false;
+	}
+	out.node = eq == std::string::npos ? default_node : arg.substr(0, eq);
 	std::string dir = eq == std::string::npos ? arg : arg.substr(eq + 1);
-	if (node.empty() || dir.empty()) {
+	if (out.node.empty() || dir.empty()) {
 		err = "run: --card needs NODE=DIR or DIR, not '" + arg + "'";
 		return false;
 	}
-	if (node.find(':') != std::string::npos || dir.find(':') != std::string::npos) {
-		err = "run: a node or folder name cannot hold ':' ('" + arg + "')";
+	if (out.node[0] != '/') {
+		err = cat("run: '", out.node, "' in '", arg, "' is not a node (an absolute path); a folder ",
+			  "whose name holds '=' goes with its node: --card ", default_node, "=", arg);
 		return false;
 	}
-	entry = node + "=" + absolute(dir);
+	out.dir = absolute(dir);
+	if (out.node.find(':') != std::string::npos || out.dir.find(':') != std::string::npos) {
+		err = cat("run: a node or folder name cannot hold ':' ('", out.node, "=", out.dir, "')");
+		return false;
+	}
 	return true;
 }
 
@@ -82,6 +104,7 @@ bool card_entry(const std::string &arg, std::string &entry, std::string &err)
 int cmd_run(cli_args args)
 {
 	std::string cards, err;
+	std::vector<card_arg> given;
 	size_t i = 0;
 	for (; i < args.size() && std::strcmp(args[i], "--") != 0; i++) {
 		if (std::strcmp(args[i], "--card") != 0)
@@ -89,10 +112,16 @@ int cmd_run(cli_args args)
 					"' (the program goes after --)");
 		if (i + 1 >= args.size())
 			return cli_fail("run: --card needs NODE=DIR or DIR");
-		std::string entry;
-		if (!card_entry(args[++i], entry, err))
+		card_arg c;
+		if (!card_entry(args[++i], c, err))
 			return cli_fail(err);
-		cards += (cards.empty() ? "" : ":") + entry;
+		// The interposer would take the first folder and never the other.
+		for (const card_arg &g : given)
+			if (g.node == c.node)
+				return cli_fail(cat("run: node ", c.node, " is given twice (", g.dir, " and ",
+						    c.dir, ")"));
+		cards += cat(cards.empty() ? "" : ":", c.node, "=", c.dir);
+		given.push_back(c);
 	}
 	if (i + 1 >= args.size())
 		return cli_fail("run: no program (ruksim run --card NODE=DIR -- PROGRAM [ARGS...])");

@@ -31,6 +31,12 @@ int cli_lock_failed(const std::string &dir)
 	return cli_fail(cat("cannot lock ", card_path(dir, card_lock_file), ": ", std::strerror(errno)));
 }
 
+int cli_lock_busy(const card_lock &lock)
+{
+	std::fprintf(stderr, "ruksim: %s\n", lock.busy_text().c_str());
+	return cli_card_held;
+}
+
 bool cli_print(const std::string &text)
 {
 	return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
@@ -40,17 +46,19 @@ bool cli_print(const std::string &text)
 cli_card::cli_card(const std::string &dir, bool exclusive, bool load) : lock(dir, exclusive)
 {
 	std::string err;
-	if (exclusive && !lock.held())
+	if (lock.busy())
+		status = cli_lock_busy(lock);
+	else if (exclusive && !lock.held())
 		status = cli_lock_failed(dir);
 	else if (load && !card_load(dir, card, err))
 		status = cli_fail(err);
 }
 
-bool cli_load(const std::string &dir, card_state &card)
+int cli_load(const std::string &dir, card_state &card)
 {
 	cli_card held(dir, false);
 	if (held.failed())
-		return false;
+		return held.status;
 	card = std::move(held.card);
-	return true;
+	return 0;
 }

@@ -37,9 +37,10 @@ constexpr command_row commands[] = {
 	{"fail", cmd_fail, "fail DIR REQUEST ERRNO [--after M] [--times N] | fail DIR --clear",
 	 "make REQUEST fail with ERRNO after M successes, N times or always"},
 	{"hold", cmd_hold,
-	 "hold DIR REQUEST [--arg N] [--after M] | hold DIR wait [SECONDS] | hold DIR release",
+	 "hold DIR REQUEST [--arg N] [--after M] [--stop] | hold DIR wait [SECONDS] | hold DIR release",
 	 "catch the (M+1)-th REQUEST from now (with argument N): it waits, its program holding\n"
-	 "      what it holds, until released; wait for that (status 3: not within SECONDS, 60)"},
+	 "      what it holds, until released (--stop: its program stops, card lock held, until\n"
+	 "      continued); wait for that (status 3: not within SECONDS, 60)"},
 	{"faults", cmd_faults, "faults DIR", "list the fault rules and holds with their counters"},
 	{"log", cmd_log, "log DIR [--clear]", "print (or empty) the card's request log"},
 	{"flash", cmd_flash, "flash DIR read|write|erase|stats|fault|timing ...",
@@ -64,7 +65,9 @@ constexpr const char *state_help =
 	"\nThe interposer libruksim.so (LD_PRELOAD, set up by `run`) claims the nodes in\n"
 	"RUKSIM_CARDS=node=dir[:node=dir...]: stat shows a character device, open gives a\n"
 	"descriptor (ENXIO when the folder is gone), and each request below runs under\n"
-	"the card lock and is logged as NAME ARGS = RESULT. Unknown codes fail with ENOTTY.\n";
+	"the card lock and is logged as NAME ARGS = RESULT. Unknown codes fail with ENOTTY.\n"
+	"A lock another program keeps is waited for RUKSIM_LOCK_WAIT_MS (5000); then the\n"
+	"request fails with ETIME and `ruksim` commands with status 4, naming the holder.\n";
 
 void print_usage(FILE *out)
 {

@@ -42,6 +42,7 @@ bool faults_load(const std::string &dir, fault_rules &rules, std::string &err)
 		}
 		rule.request = r["request"].get<std::string>();
 		rule.hold = r.value("hold", false);
+		rule.stop = rule.hold && r.value("stop", false);
 		rule.after = r.value("after", 0u);
 		rule.times = r.value("times", 0u);
 		rule.seen = r.value("seen", 0u);
@@ -107,6 +108,8 @@ bool faults_save(const std::string &dir, const fault_rules &rules, std::string &
 				{"times", r.times},
 				{"seen", r.seen},
 				{"fired", r.fired}};
+		if (r.stop)
+			rule["stop"] = true;
 		if (r.has_arg)
 			rule["arg"] = r.arg;
 		doc.push_back(std::move(rule));
@@ -132,6 +135,7 @@ fault_hit faults_apply(fault_rules &rules, const std::string &request, u32_t pid
 			r.fired++;
 			r.holding = pid;
 			hit.held = true;
+			hit.stop = r.stop;
 		} else if (due && !r.hold && hit.err == 0) {
 			r.fired++;
 			hit.err = r.err;
@@ -161,6 +165,11 @@ void faults_release(fault_rules &rules)
 	std::erase_if(rules, [](const fault_rule &r) { return r.hold; });
 }
 
+void faults_stop_done(fault_rules &rules, u32_t pid)
+{
+	std::erase_if(rules, [pid](const fault_rule &r) { return r.stop && r.holding == pid; });
+}
+
 std::string faults_describe(const fault_rules &rules)
 {
 	std::string out;
@@ -172,7 +181,8 @@ std::string faults_describe(const fault_rules &rules)
 			name += buf;
 		}
 		if (r.hold) {
-			out += name + " hold after=" + std::to_string(r.after) +
+			out += name + (r.stop ? " hold --stop after=" : " hold after=") +
+			       std::to_string(r.after) +
 			       " seen=" + std::to_string(r.seen) +
 			       (r.holding ? " holding pid " + std::to_string(r.holding)
 					  : std::string(" armed")) +

@@ -11,6 +11,12 @@
  * releases the hold (`ruksim hold`). A test thus stops a program at a known
  * point, holding whatever it holds (the card's node lock during an update),
  * and lets it go when it has done what it wants beside it.
+ *
+ * A stop hold catches its request the other way: the request stops its own
+ * program (SIGSTOP) inside the driver, with the card lock held, as an
+ * operator's stop at the worst moment would, and goes on when the program
+ * is continued (SIGCONT); the rule goes then. Every other program of the
+ * card meanwhile gives up on the lock after its bounded wait (card_lock.h).
  */
 #ifndef RUKSIM_FAULTS_H
 #define RUKSIM_FAULTS_H
@@ -31,6 +37,7 @@ struct fault_rule {
 	u32_t holding = 0;  // a hold: the process whose request waits now
 	bool has_arg = false;  // only requests whose integer argument is `arg`
 	u64_t arg = 0;
+	bool stop = false;  // a hold that stops the program instead (above)
 };
 
 using fault_rules = std::vector<fault_rule>;
@@ -46,6 +53,7 @@ bool faults_save(const std::string &dir, const fault_rules &rules, std::string &
 struct fault_hit {
 	int err = 0;
 	bool held = false;
+	bool stop = false;  // the hold that caught it is a stop hold
 };
 
 // Counts a request of this name from process PID against every rule for
@@ -61,6 +69,8 @@ bool faults_holding(const fault_rules &rules, u32_t pid);
 bool faults_any_held(const fault_rules &rules);
 // Removes every hold rule, which lets the requests they hold go on.
 void faults_release(fault_rules &rules);
+// Removes the stop holds that hold process PID, whose program goes on.
+void faults_stop_done(fault_rules &rules, u32_t pid);
 
 // One line per rule for `ruksim faults`.
 std::string faults_describe(const fault_rules &rules);

@@ -6,16 +6,27 @@
  * requests take a shorter way that leaves the state file alone. A request
  * that a hold rule catches lets go of the card lock, waits for the release
  * and starts over, with the failure the rules gave it then.
+ *
+ * Nothing slow runs under the lock: the DMA engine's waits and its data
+ * moves between the caller's buffers and memory.bin (an engine is this
+ * process's own, dma_engine.h), and the file IO a handler leaves for after
+ * it (request_ctx::after), run once the lock is let go; the request is
+ * logged under the lock again when they are done. A program stopped or
+ * slow there holds nobody else, and one stopped under the lock holds the
+ * others only for the lock's bounded wait (card_lock.h).
  */
 #include "driver/request.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <unistd.h>
 
 #include "base/per_card.h"
 #include "base/process_id.h"
+#include "base/str_cat.h"
 #include "driver/faults.h"
 #include "driver/request_log.h"
 #include "firmware/dma_engine.h"
@@ -78,30 +89,51 @@ const u64_t *integer_arg(const request_row &row, const request_call &call, u64_t
 	return &store;
 }
 
-// Waits, without the card lock, until no hold rule holds this process's
-// request any more (released, cleared, or the rules unreadable). Polled:
-// only a test waits here, and a release is seen within milliseconds.
+// Waits until no hold rule holds this process's request any more
+// (released, cleared, or the rules unreadable). Polled, and without the
+// card lock (the rules file is only ever replaced whole), so that a program
+// stopped while it waits here holds nobody: only a test waits here, and a
+// release is seen within milliseconds.
 void wait_release(const std::string &dir)
 {
 	const auto pid = static_cast<u32_t>(process_id());
-	u64_t seen_gen = 0;
 	for (bool first = true;; first = false) {
 		if (!first) {
 			struct timespec pause{0, 2000000};
 			::nanosleep(&pause, nullptr);
 		}
-		card_lock lock(dir, true);
-		if (!lock.held())
-			return;
-		u64_t gen = lock.shared()->faults_gen;
-		if (!first && gen == seen_gen)
-			continue;
-		seen_gen = gen;
 		fault_rules rules;
 		std::string err;
 		if (!faults_load(dir, rules, err) || !faults_holding(rules, pid))
 			return;
 	}
+}
+
+// A stop hold caught the request: the program stops here, inside the
+// driver with the card lock held, and once continued the rule goes.
+void stop_here(const std::string &dir)
+{
+	::kill(::getpid(), SIGSTOP);
+	fault_rules rules;
+	std::string err;
+	if (faults_load(dir, rules, err)) {
+		faults_stop_done(rules, static_cast<u32_t>(process_id()));
+		faults_save(dir, rules, err);
+	}
+}
+
+// The failure of a request whose card lock could not be had: ETIME, which
+// the tools report as a busy card, when another program kept the lock past
+// the bounded wait, with the emulator's own line naming that program (once
+// per holding: later requests give up at once); EIO when the lock file
+// cannot be used at all.
+int lock_refused(const card_lock &lock, const std::string &what)
+{
+	if (!lock.busy())
+		return -EIO;
+	if (lock.waited_out())
+		std::fprintf(stderr, "ruksim: %s: %s\n", lock.busy_text().c_str(), what.c_str());
+	return -ETIME;
 }
 
 std::string unknown_code(unsigned long code)
@@ -119,31 +151,52 @@ bool dma_request(unsigned long code)
 	       code == RUK_IOC_WAIT_COMPLETION;
 }
 
-// Fault rules and the firmware's silence as for any request; the firmware's
-// clock and health check catch up at the next request that loads the state.
-int dma_fast_request(request_call &call, const request_row &row, int fired)
+// Fault rules and the firmware's silence as for any request, under the
+// card lock; the firmware's clock and health check catch up at the next
+// request that loads the state. 0 with the engine that runs the request,
+// or a negated errno.
+int dma_admit(const std::string &dir, int fired, dma_engine *&engine)
 {
 	if (fired)
 		return fired < 0 ? -EIO : -fired;
-	dma_engine *e = dma_engine_for(call.dir);
-	if (!e)
+	engine = dma_engine_for(dir);
+	if (!engine)
 		return -EIO;
-	if (e->card.rec.fw.silent)
-		return -ETIME;
-	request_ctx ctx{e->card, call.dir, call.arg, call.dev_index, call.dev_count};
-	return row.handle(ctx);
+	return engine->card.rec.fw.silent ? -ETIME : 0;
 }
 
-// One attempt at a request under the card lock: false when a hold caught
-// it (RELEASED then holds its verdict), else true with the result in RC.
-bool request_attempt(request_call &call, std::optional<int> &released, int &rc)
+// The request's verdict from the rules, with a stop hold served on the
+// spot: false when a hold caught it to wait (RELEASED then holds its
+// verdict), else true with the errno to fail with (0 to go on).
+bool judge(const std::string &dir, const char *name, std::optional<int> &released,
+	   const u64_t *arg, int &fired)
+{
+	fault_hit hit = verdict(dir, name, released, arg);
+	if (hit.held && !hit.stop) {
+		released = hit.err;
+		return false;
+	}
+	if (hit.stop)
+		stop_here(dir);
+	fired = hit.err;
+	return true;
+}
+
+// The part of a request that runs under the card lock. A DMA request
+// leaves ENGINE set to run its handler after the lock (its waits and data
+// moves); a handler that leaves work in ctx.after has it run after the lock
+// too. False when a hold caught it; DONE when its result is in RC and
+// logged.
+bool locked_part(request_call &call, const request_row *row, std::optional<int> &released,
+		 int &rc, dma_engine *&engine, std::function<int()> &after, bool &done)
 {
 	card_lock lock(call.dir, true);
+	done = true;
 	if (!lock.held()) {
-		rc = -EIO;
+		rc = lock_refused(lock, cat(row ? row->name : unknown_code(call.code),
+					    " fails with ETIME"));
 		return true;
 	}
-	const request_row *row = find_request(call.code);
 	if (!row) {
 		log_append(call.dir, log_line("IOCTL", unknown_code(call.code), -ENOTTY));
 		rc = -ENOTTY;
@@ -151,40 +204,68 @@ bool request_attempt(request_call &call, std::optional<int> &released, int &rc)
 	}
 	u64_t arg_value = 0;
 	const u64_t *arg = integer_arg(*row, call, arg_value);
+	int fired = 0;
 	if (dma_request(row->code)) {
-		fault_hit hit = verdict(call.dir, row->name, released, arg);
-		if (hit.held) {
-			released = hit.err;
+		if (!judge(call.dir, row->name, released, arg, fired))
 			return false;
-		}
-		rc = dma_fast_request(call, *row, hit.err);
-		log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
+		rc = dma_admit(call.dir, fired, engine);
+		done = rc != 0;
+		if (done)
+			log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
 		return true;
 	}
 	std::string err;
 	card_state card;
 	rc = 0;
-	fault_hit hit;
 	if (!card_load_cached(call.dir, card, err)) {
 		rc = -EIO;
-	} else if (hit = verdict(call.dir, row->name, released, arg); hit.held) {
-		released = hit.err;
+	} else if (!judge(call.dir, row->name, released, arg, fired)) {
 		return false;
-	} else if (int fired = hit.err) {
+	} else if (fired) {
 		rc = fired < 0 ? -EIO : -fired;
 	} else {
 		// The state shows the ids of this process's engine, not those it
 		// had when the engine was loaded.
-		if (const dma_engine *e = dma_engine_find(call.dir)) {
-			card.rec.aio.next_id = e->next_id;
-			card.rec.aio.completed_id = e->completed_id;
-		}
+		dma_engine_ids(call.dir, card.rec.aio);
 		request_ctx ctx{card, call.dir, call.arg, call.dev_index, call.dev_count};
 		rc = fw_dispatch(*row, ctx);
 		if (rc == 0 && ctx.dirty && !card_save(call.dir, card, err))
 			rc = -EIO;
+		if (rc == 0 && ctx.after) {
+			after = std::move(ctx.after);
+			done = false;
+			return true;
+		}
 	}
 	log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
+	return true;
+}
+
+// One attempt at a request: false when a hold caught it (RELEASED then
+// holds its verdict), else true with the result in RC. What the request
+// leaves for after the card lock runs without it, and the log line is
+// added under the lock again once it is done.
+bool request_attempt(request_call &call, std::optional<int> &released, int &rc)
+{
+	const request_row *row = find_request(call.code);
+	dma_engine *engine = nullptr;
+	std::function<int()> after;
+	bool done = true;
+	if (!locked_part(call, row, released, rc, engine, after, done))
+		return false;
+	if (done)
+		return true;
+	if (engine) {
+		request_ctx ctx{engine->card, call.dir, call.arg, call.dev_index, call.dev_count};
+		rc = row->handle(ctx);
+	} else {
+		rc = after();
+	}
+	card_lock lock(call.dir, true);
+	if (lock.held())
+		log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
+	else
+		lock_refused(lock, cat("the request log misses ", row->name));
 	return true;
 }
 
@@ -193,15 +274,13 @@ bool window_attempt(const std::string &dir, const window_row &w,
 {
 	card_lock lock(dir, true);
 	if (!lock.held()) {
-		rc = -EIO;
+		rc = lock_refused(lock, cat(w.name, " fails with ETIME"));
 		return true;
 	}
-	fault_hit hit = verdict(dir, w.name, released);
-	if (hit.held) {
-		released = hit.err;
+	int fired = 0;
+	if (!judge(dir, w.name, released, nullptr, fired))
 		return false;
-	}
-	if (int fired = hit.err)
+	if (fired)
 		rc = fired < 0 ? -EIO : -fired;
 	else
 		rc = map();

@@ -11,6 +11,7 @@
 #include "firmware/dram_data.h"
 #include "firmware/usermem.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ctime>
@@ -26,7 +27,7 @@ constexpr u32_t default_bandwidth_mbs = 3000;
 constexpr u64_t spin_ns = 200'000;
 
 struct engine_table {
-	std::mutex lock;  // the table only; an engine is used under the card lock
+	std::mutex lock;  // the table only; an engine has its own
 	std::map<std::string, std::unique_ptr<dma_engine>> engines;
 	pid_t owner = 0;
 };
@@ -143,26 +144,32 @@ void dma_release(const std::string &dir)
 		e = std::move(it->second);
 		table().engines.erase(it);
 	}
-	card_lock lock(dir, true);
-	if (!lock.held())
-		return;
-	const sim_aio &loaded = e->card.rec.aio;
-	if (e->submitted == 0 && e->pending.empty() && e->next_id == loaded.next_id &&
-	    e->completed_id == loaded.completed_id) {
-		// Nothing to write back: most tools open the card for other requests.
+	// The queue's data moves first, without the card lock: the engine is
+	// this process's, and its buffers may be slow to reach.
+	{
+		std::lock_guard<std::mutex> g(e->lock);
+		if (!e->card.rec.dma.stall) {
+			for (const dma_job &j : e->pending) {
+				dma_move(*e, j);
+				e->completed_id = j.id;
+			}
+			e->pending.clear();
+		}
 		if (e->mem_fd >= 0)
 			::close(e->mem_fd);
+		e->mem_fd = -1;
+	}
+	const sim_aio &loaded = e->card.rec.aio;
+	if (e->submitted == 0 && e->next_id == loaded.next_id &&
+	    e->completed_id == loaded.completed_id)
+		return;  // nothing to write back: most tools open the card for other requests
+	card_lock lock(dir, true);
+	if (!lock.held()) {
+		if (lock.busy() && lock.waited_out())
+			std::fprintf(stderr, "ruksim: %s: the DMA engine's ids are not written back\n",
+				     lock.busy_text().c_str());
 		return;
 	}
-	if (!e->card.rec.dma.stall) {
-		for (const dma_job &j : e->pending) {
-			dma_move(*e, j);
-			e->completed_id = j.id;
-		}
-		e->pending.clear();
-	}
-	if (e->mem_fd >= 0)
-		::close(e->mem_fd);
 	card_state card;
 	std::string err;
 	if (!card_load(dir, card, err))
@@ -181,6 +188,16 @@ dma_engine *dma_engine_find(const std::string &dir)
 		return nullptr;
 	auto it = table().engines.find(dir);
 	return it == table().engines.end() ? nullptr : it->second.get();
+}
+
+void dma_engine_ids(const std::string &dir, sim_aio &aio)
+{
+	dma_engine *e = dma_engine_find(dir);
+	if (!e)
+		return;
+	std::lock_guard<std::mutex> g(e->lock);
+	aio.next_id = e->next_id;
+	aio.completed_id = e->completed_id;
 }
 
 int dma_move(dma_engine &e, const dma_job &j)

@@ -10,6 +10,7 @@
 #ifndef RUKSIM_FIRMWARE_H
 #define RUKSIM_FIRMWARE_H
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct request_ctx {
 	u32_t dev_index;            // this card's place among the configured nodes
 	u32_t dev_count;            // number of configured nodes
 	bool dirty = false;         // set by a handler that changed the state
+	// Work the handler leaves for after the card lock (file IO on the
+	// card's memory, which may take long): the request's result is its.
+	std::function<int()> after{};
 };
 
 using request_fn = int (*)(request_ctx &);

@@ -44,6 +44,7 @@ int fw_aio(request_ctx &c)
 	dma_engine *e = dma_engine_for(c.dir);
 	if (!e)
 		return -EIO;
+	std::unique_lock<std::mutex> g(e->lock);
 	const sim_dma &model = e->card.rec.dma;
 	u64_t now = dma_now_ns();
 	dma_advance(*e, now);
@@ -54,12 +55,15 @@ int fw_aio(request_ctx &c)
 	e->busy_until_ns = j.done_ns;
 	e->submitted++;
 	if (cb.io_sync) {
+		g.unlock();
 		dma_sleep_until(j.done_ns);
+		g.lock();
 		dma_advance(*e, j.done_ns);
 		return dma_move(*e, j);
 	}
 	cb.io_id = j.id = e->next_id++;
 	e->pending.push_back(std::move(j));
+	g.unlock();
 	return arg_out(c, cb);
 }
 
@@ -68,8 +72,13 @@ int fw_get_completed_id(request_ctx &c)
 	dma_engine *e = dma_engine_for(c.dir);
 	if (!e)
 		return -EIO;
-	dma_advance(*e, dma_now_ns());
-	return arg_out(c, e->completed_id);
+	u64_t id;
+	{
+		std::lock_guard<std::mutex> g(e->lock);
+		dma_advance(*e, dma_now_ns());
+		id = e->completed_id;
+	}
+	return arg_out(c, id);
 }
 
 int fw_wait_completion(request_ctx &c)
@@ -80,6 +89,7 @@ int fw_wait_completion(request_ctx &c)
 	dma_engine *e = dma_engine_for(c.dir);
 	if (!e)
 		return -EIO;
+	std::unique_lock<std::mutex> g(e->lock);
 	if (id >= e->next_id)
 		return -EINVAL;
 	dma_advance(*e, dma_now_ns());
@@ -91,7 +101,9 @@ int fw_wait_completion(request_ctx &c)
 	if (e->card.rec.dma.stall || e->pending.empty() || id < e->pending.front().id)
 		return 0;
 	u64_t done = e->pending[id - e->pending.front().id].done_ns;
+	g.unlock();
 	dma_sleep_until(done);
+	g.lock();
 	dma_advance(*e, done);
 	return 0;
 }
@@ -104,20 +116,25 @@ int fw_io_test(request_ctx &c)
 	u64_t total = u64_t{t.nr_ios} * t.req_size;
 	if (t.nr_ios == 0 || t.req_size == 0 || t.rw > 1 || !in_dram(c.card, t.offset, total))
 		return -EINVAL;
-	unique_fd mem(::open(card_path(c.dir, card_memory_file).c_str(), O_RDWR | O_CLOEXEC));
-	if (!mem.ok())
-		return -EIO;
-	std::vector<u8_t> buf(std::min<u64_t>(dram_chunk, total), t.pattern);
-	for (u64_t done = 0; done < total;) {
-		size_t n = static_cast<size_t>(std::min<u64_t>(total - done, buf.size()));
-		off_t off = static_cast<off_t>(t.offset + done);
-		bool ok = t.rw == 1 ? dram_store(mem.fd, buf.data(), n, off)
-				    : pread_all(mem.fd, buf.data(), n, off);
-		if (!ok)
-			return -EIO;
-		done += n;
-	}
+	// Counted when accepted: the file IO, up to the whole DRAM, runs after
+	// the card lock.
 	c.card.rec.counters.io_test++;
 	c.dirty = true;
+	c.after = [path = card_path(c.dir, card_memory_file), t, total]() {
+		unique_fd mem(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+		if (!mem.ok())
+			return -EIO;
+		std::vector<u8_t> buf(std::min<u64_t>(dram_chunk, total), t.pattern);
+		for (u64_t done = 0; done < total;) {
+			size_t n = static_cast<size_t>(std::min<u64_t>(total - done, buf.size()));
+			off_t off = static_cast<off_t>(t.offset + done);
+			bool ok = t.rw == 1 ? dram_store(mem.fd, buf.data(), n, off)
+					    : pread_all(mem.fd, buf.data(), n, off);
+			if (!ok)
+				return -EIO;
+			done += n;
+		}
+		return 0;
+	};
 	return 0;
 }

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -271,8 +272,12 @@ void remap_window(const chip_slot &c, const window_slot &w)
 void save_record(const std::string &dir, const sim_flash &base, const sim_flash &mine)
 {
 	card_lock lock(dir, true);
-	if (!lock.held())
+	if (!lock.held()) {
+		if (lock.busy() && lock.waited_out())
+			std::fprintf(stderr, "ruksim: %s: the flash chip's counts are not saved\n",
+				     lock.busy_text().c_str());
 		return;
+	}
 	card_state card;
 	std::string err;
 	if (!card_load(dir, card, err))
@@ -564,8 +569,11 @@ bool attach(chip_slot &c, const std::string &dir)
 	std::string err;
 	{
 		card_lock lock(dir, false);
+		if (lock.busy() && lock.waited_out())
+			std::fprintf(stderr, "ruksim: %s: MMAP_FLASH fails with ETIME\n",
+				     lock.busy_text().c_str());
 		if (!lock.held() || !card_load(dir, card, err)) {
-			errno = EIO;
+			errno = lock.busy() ? ETIME : EIO;
 			return false;
 		}
 	}

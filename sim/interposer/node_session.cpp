@@ -226,8 +226,9 @@ int dev_open(const char *path, int flags)
 		}
 	}
 	// The driver sets up its queue at open, so a benchmark's first request
-	// does not pay for reading the state.
-	card_lock lock(dir, false);
+	// does not pay for reading the state; not while another program holds
+	// the card (the first request then waits, and reports it).
+	card_lock lock(dir, false, lock_wait::none);
 	if (lock.held())
 		dma_engine_for(dir);
 	return fd;
