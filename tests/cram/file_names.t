@@ -92,6 +92,24 @@ names it whole.
   $ plan --plan "$(printf 'new\nline.pkg')"
       "file": "new\nline.pkg",
 
+The plan reads the package once: replaced by another package while the
+card is being planned (its first request held until the file is replaced),
+the card's part of the document still describes the package the whole
+document names.
+
+  $ rukpkg image ee9.img --type eeprom --ver 9 ee4.bin
+  $ rukpkg package other.pkg --ver "RUK-PKG OTHER" --support 3.2,3.0 d7.img d7.img d7.img ee9.img ssd.img
+  $ cp rel=3/new.pkg moving.pkg
+  $ ruksim hold card GET_INFO
+  $ ruksim run --card "$card_node=$PWD/card" -- ruk_exporter --device /dev/tvruk0 --plan moving.pkg > moving.json &
+  $ ruksim hold card wait
+  $ cp other.pkg moving.new && mv moving.new moving.pkg
+  $ ruksim hold card release
+  $ wait
+  $ grep -E '"(package|version)": "RUK-PKG' moving.json
+      "version": "RUK-PKG NAMED",
+          "package": "RUK-PKG NAMED"
+
 The raw commands and rukdiag take their files as they are given.
 
   $ printf 'RUKE\005raw\n' > ./-raw=1.bin
