@@ -5,7 +5,7 @@ card's memories untouched.
 
   $ . "$TESTDIR/setup.sh"
   $ ruksim create card > /dev/null
-  $ mems() { cat card/flash.bin card/eeprom.bin card/nvsram.bin card/regs.bin card/memory.bin | md5sum; }
+  $ mems() { cat card/flash.bin card/eeprom.bin card/nvsram.bin card/regs.bin card/ssd_fw.bin | md5sum; }
   $ ee() { tail -c +6 card/eeprom.bin | head -n 1; }
 
 update kind=FILE cuts the argument at its first '=' only. Each row makes an
