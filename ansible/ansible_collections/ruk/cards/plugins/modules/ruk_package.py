@@ -393,11 +393,18 @@ def main():
     data, problem = read_package(name)
     if problem:
         module.fail_json(msg=problem, changed=False)
-    folder = tempfile.mkdtemp(prefix="ruk_package-", dir=module.tmpdir)
+    folder = private = None
     try:
-        update(module, name, private_copy(folder, data), hashlib.sha256(data).hexdigest())
+        try:
+            folder = tempfile.mkdtemp(prefix="ruk_package-", dir=module.tmpdir)
+            private = private_copy(folder, data)
+        except (IOError, OSError) as e:
+            module.fail_json(msg="package file %s cannot be copied for the update: %s" % (name, e.strerror or e),
+                             changed=False)
+        update(module, name, private, hashlib.sha256(data).hexdigest())
     finally:
-        shutil.rmtree(folder, ignore_errors=True)
+        if folder:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def update(module, name, package, digest):
