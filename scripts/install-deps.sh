@@ -14,9 +14,11 @@ case "${1:-build}" in
 # check the exporter's output, alert rules and units against a real
 # Prometheus (prometheus, with promtool), its JSON schema (python3-jsonschema)
 # and systemd-analyze (systemd); the Ansible collection's rollouts run under
-# the real ansible-playbook and are linted (ansible, ansible-lint).
+# the real ansible-playbook and are linted (ansible, ansible-lint) and
+# checked by ansible-test sanity with Debian's linters in place of the
+# package index's (pylint, pycodestyle, python3-voluptuous, yamllint).
 test) pkgs="$pkgs libgtest-dev python3-cram debhelper dpkg-dev lintian mandoc man-db bash-completion pkgconf
-	prometheus python3-jsonschema systemd ansible ansible-lint" ;;
+	prometheus python3-jsonschema systemd ansible ansible-lint pylint pycodestyle python3-voluptuous yamllint" ;;
 # The Debian packages' build.
 deb) pkgs="$pkgs debhelper dpkg-dev lintian" ;;
 fuzz) pkgs="clang libclang-rt-14-dev python3" ;;

@@ -9,6 +9,7 @@
  *   rukpkg package OUT --ver TEXT [--support M.m,...] [--matrix HEX]
  *                    [--major N] [--minor N] [--count N] [--build-ts TEXT] IMAGE...
  *
+ * A lone "--" ends the options; the words after it are files.
  * TYPE is bootloader, ddr_config, eeprom, firmware, ssd_fw or a number.
  * --size puts N in hdr_size instead of the payload's length (to make broken
  * images). Images are placed one after another behind the package header.
@@ -76,16 +77,23 @@ u32_t image_type(const std::string &name)
 	return static_cast<u32_t>(number(name));
 }
 
-/* Options "--name value" into a map-like list; the rest are positional. */
+/*
+ * Options "--name value" into a map-like list; the rest are positional. A
+ * lone "--" ends the options, so a file whose name starts with "--" can be
+ * named after it.
+ */
 struct args {
 	std::vector<std::pair<std::string, std::string>> opts;
 	std::vector<std::string> pos;
 
 	args(int argc, char **argv, int first)
 	{
+		bool options = true;
 		for (int i = first; i < argc; i++) {
 			std::string a = argv[i];
-			if (a.rfind("--", 0) == 0) {
+			if (options && a == "--") {
+				options = false;
+			} else if (options && a.rfind("--", 0) == 0) {
 				if (i + 1 >= argc)
 					fail("missing value for " + a);
 				opts.emplace_back(a.substr(2), argv[++i]);

@@ -4,11 +4,17 @@
  * taken: a FIFO or a device would make the update wait for input without
  * end, or map something that is not a file's bytes. The open does not wait
  * for a FIFO's writer, so such a file is refused at once.
+ *
+ * The caller gets a copy of the bytes, taken once, not the file's mapping:
+ * a private mapping may still show later writes to the file in pages it
+ * has not copied, so a file rewritten in place during an update could show
+ * the checks one content and the card another.
  */
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,8 +53,21 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 		close(fd);
 		return -1;
 	}
+	size_t len = static_cast<size_t>(st.st_size);
+	void *copy = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (copy != MAP_FAILED) {
+		memcpy(copy, m, len);
+		mprotect(copy, len, PROT_READ);
+	}
+	munmap(m, len);
+	if (copy == MAP_FAILED) {
+		fprintf(stderr, "Failed to mmap file %s\n", file);
+		perror("mmap");
+		close(fd);
+		return -1;
+	}
 	*filefd = fd;
-	*map = m;
+	*map = copy;
 	return 0;
 }
 

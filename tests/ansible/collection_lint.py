@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The collection's static checks: ansible-lint, ansible-doc, galaxy build.
+"""The collection's static checks: ansible-lint, ansible-doc, galaxy build, sanity.
 
 - ansible-lint passes on the collection and its playbook under the
   collection's .ansible-lint (production profile, nothing skipped), and it
@@ -8,7 +8,11 @@
 - ansible-doc shows each module and the callback; each module's documented
   options are the options it accepts (names, types, defaults, required), and its
   EXAMPLES are tasks that give only documented options;
-- ansible-galaxy builds the collection from galaxy.yml.
+- ansible-galaxy builds the collection from galaxy.yml;
+- ansible-test sanity passes on a copy of the collection, every test of it,
+  run locally and offline with the system's Python packages
+  (ansible_test_offline.py); the one thing ignored is the licence header
+  (tests/sanity/ignore-X.Y.txt: the collection is not under the GPL).
 
 Lint imports the modules as Python: Debian installs its collections as the
 `ansible_collections` package in dist-packages, which hides every other
@@ -18,8 +22,10 @@ import glob
 import importlib
 import json
 import os
+import shutil
 import subprocess
 import sys
+import time
 from unittest import mock
 
 sys.dont_write_bytecode = True
@@ -128,11 +134,38 @@ def galaxy_build(work):
           "ansible-galaxy collection build:\n%s%s" % (p.stdout, p.stderr))
 
 
+def sanity(work):
+    # ansible-test takes the collection from a path ending in ansible_collections/NS/NAME,
+    # and writes its results into it: a copy keeps the source tree clean.
+    copy = os.path.join(work, "sanity", "ansible_collections", "ruk", "cards")
+    shutil.copytree(t.COLLECTION, copy, ignore=shutil.ignore_patterns("__pycache__", "output"))
+    version = "%d.%d" % sys.version_info[:2]
+    start = time.monotonic()
+    e = env(work)
+    del e["PYTHONPATH"]  # the copy, not the source tree
+    p = subprocess.run([t.PYTHON, os.path.join(t.HERE, "ansible_test_offline.py"), "sanity", "--local",
+                        "--python", version, "--color", "no"], cwd=copy, env=e, stdin=subprocess.DEVNULL,
+                       capture_output=True, text=True, timeout=1800)
+    out = p.stdout + p.stderr
+    errors = [line for line in out.splitlines() if line.startswith(("ERROR", "FATAL"))]
+    check(p.returncode == 0 and not errors, "ansible-test sanity (status %s):\n%s" % (p.returncode, out[-6000:]))
+    ran = [line for line in out.splitlines() if line.startswith("Running sanity test")]
+    check(len(ran) > 20 and any('"validate-modules"' in line for line in ran),
+          "ansible-test sanity ran too little:\n" + out[-3000:])
+    print("ansible-test sanity: %d tests clean in %.0f s" % (len(ran), time.monotonic() - start))
+
+
 def test(work):
     lint(work)
     docs(work)
     galaxy_build(work)
+    sanity(work)
 
+
+# ansible-test sanity's tools, from the system's packages.
+SANITY_NEEDS = [("ansible-test", os.environ.get("ANSIBLE_TEST", "")), ("pylint", "/usr/bin/pylint"),
+                ("pycodestyle", "/usr/bin/pycodestyle"), ("yamllint", "/usr/bin/yamllint"),
+                ("python3-voluptuous", "/usr/lib/python3/dist-packages/voluptuous")]
 
 if __name__ == "__main__":
-    sys.exit(t.main(test, lint=True))
+    sys.exit(t.main(test, lint=True, more=SANITY_NEEDS))

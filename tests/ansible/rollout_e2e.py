@@ -41,15 +41,15 @@ EXPORTER_KEYS = {"bootloader": "bootloader", "ddr_config": "ddrConfig", "eeprom"
                  "firmware": "firmware", "ssd_firmware": "ssdFirmware", "package": "package"}
 
 
-def main(test, lint=False):
-    """e2e.main with the outside programs this test needs; 77 when one is missing."""
+def main(test, lint=False, more=()):
+    """e2e.main with the outside programs this test needs (and more); 77 when one is missing."""
     needs = [("python3 of ansible", PYTHON),
              ("ansible-playbook", os.environ.get("ANSIBLE_PLAYBOOK", "")),
              ("ansible", os.environ.get("ANSIBLE_ADHOC", ""))]
     if lint:
         needs += [("ansible-lint", os.environ.get("ANSIBLE_LINT", "")),
                   ("ansible-doc", os.environ.get("ANSIBLE_DOC", ""))]
-    return e2e.main(test, needs)
+    return e2e.main(test, needs + list(more))
 
 
 def make_package(work, name="new.pkg", support="3.2,3.0", version=PACKAGE_VERSION, uninterruptible=()):

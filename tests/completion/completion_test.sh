@@ -69,6 +69,8 @@ candidates()
 		[[ $mode == plain ]] || __load_completion "${COMP_WORDS[0]}" || exit 3
 		registered=$(complete -p -- "${COMP_WORDS[0]}") || exit 3
 		fn=${registered#*-F }
+		# The shell options of the user typing the line.
+		[[ -z ${RUK_SHOPT-} ]] || shopt -s $RUK_SHOPT || exit 3
 		"${fn%% *}" "${COMP_WORDS[0]}" "$word" "${COMP_WORDS[COMP_CWORD - 1]}"
 		printf "%s\n" "${COMPREPLY[@]}" | sort -u
 	' _ "$1" "$comp" "$2" "$bash_completion" 2>"$tmp/stderr"
@@ -188,6 +190,32 @@ check "ruksim run --card /dev/tvruk5=card1 --card card2 -- rukctl " \
 check "ruksim run --card card1 -- rukctl /dev/tvruk0 update pkg=a" a.pkg
 check "ruksim run --card card1 -- ruknvrst /dev/tvruk0 v" vmin vtrim
 
+# --- Candidates are never matched against files -----------------------------
+# Field names such as info.r_ssd_rsvd[0] are patterns to the shell: with
+# nullglob they would vanish, with failglob the completion would fail, and
+# a file they match would be offered instead. Each row runs under each
+# option, in a folder holding such files.
+g=$tmp/g
+mkdir "$g" && cd "$g" || exit 1
+touch info.r_ssd_rsvd0 info.r_ssd_rsvd1 scap.adc3 'x[1].img' x1.img 'x*.img'
+fields1() { ruksim show "$w/card1" | sed -n "s/^\\($1[^=]*\\)=.*/\\1$2/p"; }
+for RUK_SHOPT in "" nullglob failglob "nullglob failglob" extglob; do
+	export RUK_SHOPT
+	offers = "ruksim show $w/card1 info.r_ssd" "info.r_ssd fields ($RUK_SHOPT)" \
+		"$(fields1 'info\.r_ssd' '')"
+	offers = "ruksim set $w/card1 scap.adc" "scap.adc fields ($RUK_SHOPT)" "$(fields1 'scap\.adc' =)"
+	offers = "ruksim show $w/card1 " "records and fields ($RUK_SHOPT)" \
+		"$(fields1 '' '' | sed 's/[.[].*//' | uniq) $(fields1 '' '')"
+	check "ruksim show $w/card1 scap.adc[3" "scap.adc[3]"
+	check "rukctl $N0 update pkg=x" 'x[1].img' x1.img 'x*.img'
+	check "rukdiag $N0 u x[" 'x[1].img'
+	check "ruksim fail $w/card1 MMAP_" MMAP_REGS MMAP_FLASH MMAP_NVSRAM
+	check "rukctl $N0 setattr maxtemp=70 " pwronhchktype= hchkschedule=
+	check "rukctl " "$N0" "$N1" --version
+done
+unset RUK_SHOPT
+cd "$w" || exit 1
+
 # --- What the programs print themselves -----------------------------------
 card=$w/card1
 on_card() { ruksim run --card /dev/tvruk0="$card" -- "$@" 2>&1; }
@@ -231,7 +259,7 @@ offers = "ruksim show $card fw" "fw fields" "fw $(fields 'fw\.' '')"
 offers = "ruksim set $card fw." "fw fields" "$(fields 'fw\.' =)"
 
 # --- The helpers every script carries are the same in each -------------------
-for helper in _ruk_comp_words _ruk_comp_add _ruk_comp_list _ruk_comp_paths \
+for helper in _ruk_comp_words _ruk_comp_add _ruk_comp_list _ruk_comp_lines _ruk_comp_paths \
 	_ruk_comp_finish _ruk_comp_nodes; do
 	first= copies=0
 	for f in rukctl rukdiag ruknvrst ruksim; do

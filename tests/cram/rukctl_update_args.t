@@ -23,7 +23,8 @@ ignored.
   \tdevice_config|cfg=<device config file> (esc)
 
 Sub-command names compare with letter case and need a file after '='. The
-message shows the argument cut at the '=' that ended the sub-command word.
+message shows the sub-command word, or the whole argument when it has no
+word before a '='.
 
   $ rukctl /dev/tvruk0 update PKG=new.pkg
   Invalid command option: PKG
@@ -51,16 +52,17 @@ A second argument must be -f or -force in any case.
   [255]
   $ ruksim log card
 
-Runs of '=' are one separator, and the file name ends at the next '='.
+The argument is cut at its first '=' only: the file name is all the rest,
+further '=' included.
 
   $ rukctl /dev/tvruk0 update pkg==new.pkg
-  updating package: new.pkg
-  can't open input file new.pkg, -1
+  updating package: =new.pkg
+  can't open input file =new.pkg, -1
   can't open input file: No such file or directory
   [255]
   $ rukctl /dev/tvruk0 update pkg=a=b -FORCE
-  updating package: a
-  can't open input file a, -1
+  updating package: a=b
+  can't open input file a=b, -1
   can't open input file: No such file or directory
   [255]
 

@@ -7,9 +7,12 @@
  * update's own words), which also go to standard error.
  */
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -140,6 +143,62 @@ struct message_capture {
 	}
 };
 
+/*
+ * The package's bytes, read once: the package's plan and every card's read
+ * this copy, so a file replaced or rewritten meanwhile cannot give a
+ * document whose parts describe two packages. The copy is a sealed memory
+ * file, named through /proc. A file that cannot be copied (missing, not a
+ * regular file, empty) is left to the library, whose messages name it.
+ */
+struct package_snapshot {
+	int fd = -1;
+	std::string path;
+
+	explicit package_snapshot(const std::string &file) : path(file)
+	{
+		int in = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+		struct stat st;
+		if (in < 0)
+			return;
+		if (fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+		    st.st_size <= INT_MAX)
+			copy(in);
+		close(in);
+	}
+	package_snapshot(const package_snapshot &) = delete;
+	package_snapshot &operator=(const package_snapshot &) = delete;
+	~package_snapshot()
+	{
+		if (fd >= 0)
+			close(fd);
+	}
+
+private:
+	void copy(int in)
+	{
+		int out = memfd_create("ruk_exporter-package", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+		if (out < 0)
+			return;
+		char buf[65536];
+		ssize_t n;
+		bool ok = true;
+		while (ok && (n = read(in, buf, sizeof(buf))) != 0) {
+			if (n < 0) {
+				ok = errno == EINTR;
+				continue;
+			}
+			ok = write_all(out, std::string(buf, static_cast<size_t>(n)));
+		}
+		const int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+		if (!ok || fcntl(out, F_ADD_SEALS, seals) != 0) {
+			close(out);
+			return;
+		}
+		fd = out;
+		path = "/proc/self/fd/" + std::to_string(out);
+	}
+};
+
 ordered_json plan_card(const std::string &node, const std::string &file)
 {
 	ordered_json c;
@@ -171,13 +230,14 @@ ordered_json plan_card(const std::string &node, const std::string &file)
 
 int plan_package(const std::string &file, const std::vector<std::string> &nodes, std::string *text)
 {
+	package_snapshot bytes(file);
 	ruk_pkg_plan_t whole;
-	if (ruk_plan_package(-1, file.c_str(), &whole) != 0)
+	if (ruk_plan_package(-1, bytes.path.c_str(), &whole) != 0)
 		return 1;
 	ordered_json cards = ordered_json::array();
 	int status = 0;
 	for (const std::string &node : nodes.empty() ? find_card_nodes() : nodes) {
-		cards.push_back(plan_card(node, file));
+		cards.push_back(plan_card(node, bytes.path));
 		if (!cards.back()["planned"].get<bool>())
 			status = 1;
 	}

@@ -48,18 +48,24 @@ static void print_hidden_update_usage()
 }
 
 /*
- * Splits "word=file" as strtok does (runs of '=' are one separator, leading
- * ones skipped) and looks the word up; cmd_str is cut in place.
+ * Splits "word=file" at its first '=' and looks the word up: everything
+ * after that '=' is the file name, whatever it holds ('=', blanks, a
+ * leading '-'), so the file opened is the file named. cmd_str is cut in
+ * place; *shown is what a refusal names: the word, or the whole argument
+ * when there is no word.
  */
-static const rc_update_cmd_t *rc_update_parse_cmd(char *cmd_str, char **parse_filename)
+static const rc_update_cmd_t *rc_update_parse_cmd(char *cmd_str, char **parse_filename,
+						   const char **shown)
 {
-	char *save = nullptr;
-	char *word = strtok_r(cmd_str, "=", &save);
-	*parse_filename = word ? strtok_r(nullptr, "=", &save) : nullptr;
-	if (word == nullptr)
+	*parse_filename = nullptr;
+	*shown = cmd_str;
+	char *eq = strchr(cmd_str, '=');
+	if (eq == nullptr || eq == cmd_str)
 		return nullptr;
+	*eq = '\0';
+	*parse_filename = eq + 1;
 	for (const rc_update_cmd_t &row : rc_update_cmd_tbl)
-		if (strcmp(word, row.u_long_cmd) == 0 || strcmp(word, row.u_short_cmd) == 0)
+		if (strcmp(cmd_str, row.u_long_cmd) == 0 || strcmp(cmd_str, row.u_short_cmd) == 0)
 			return &row;
 	return nullptr;
 }
@@ -71,9 +77,10 @@ int rc_update(int argc, char **argv)
 		return 0;
 	}
 	char *filename = nullptr;
-	const rc_update_cmd_t *cmd = rc_update_parse_cmd(argv[0], &filename);
-	if (cmd == nullptr || filename == nullptr) {
-		fprintf(stderr, "Invalid command option: %s\n", argv[0]);
+	const char *shown = nullptr;
+	const rc_update_cmd_t *cmd = rc_update_parse_cmd(argv[0], &filename, &shown);
+	if (cmd == nullptr || filename == nullptr || *filename == '\0') {
+		fprintf(stderr, "Invalid command option: %s\n", shown);
 		return -1;
 	}
 	int force = 0;

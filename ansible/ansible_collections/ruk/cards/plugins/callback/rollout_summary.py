@@ -175,8 +175,8 @@ class CallbackModule(CallbackBase):
         for label, hosts in rows:
             d.display("%s (%d): %s" % (label, len(hosts), ", ".join(hosts) or "-"))
         for f in s["failed"]:
-            d.display("  %s: task '%s'%s: %s" % (f["host"], f["task"],
-                                                  " (%s)" % f["note"] if f["note"] else "", f["msg"]))
+            note = " (%s)" % f["note"] if f["note"] else ""
+            d.display("  %s: task '%s'%s: %s" % (f["host"], f["task"], note, f["msg"]))
         for f in s["stopped"]:
             if f["note"]:
                 d.display("  %s: stopped %s" % (f["host"], f["note"]))

@@ -15,6 +15,9 @@ __metaclass__ = type
 import json
 import os
 
+from ansible.module_utils.basic import _load_params
+from ansible.module_utils.six import string_types
+
 # Where a package installs the programs, searched after PATH.
 EXTRA_DIRS = ["/usr/sbin", "/usr/local/sbin"]
 
@@ -62,6 +65,64 @@ class RukToolError(Exception):
         if self.cmd is not None:
             d.update(cmd=self.cmd, rc=self.rc, stdout=self.stdout, stderr=self.stderr)
         return d
+
+
+def _described(value):
+    if value is None:
+        return "null"
+    if isinstance(value, bool):
+        return "a boolean"
+    if isinstance(value, (int, float)):
+        return "a number"
+    if isinstance(value, list):
+        return "a list"
+    if isinstance(value, dict):
+        return "a mapping"
+    if isinstance(value, string_types) and not value:
+        return "an empty text"
+    return "a %s" % type(value).__name__
+
+
+def given_option_problems(kinds):
+    """Why options as given cannot be used: [message], empty when they can.
+
+    AnsibleModule turns a list given for a path into its text and keeps a
+    null, which would then be used as a file name or a flag; so the values
+    are checked as the task gave them. kinds is [(option, kind)]: "file" a
+    path that must be given, "folder" a path or null, "flag" a boolean
+    (AnsibleModule itself refuses what is not one, but keeps a null),
+    "nodes" null, a text or a list of texts.
+    """
+    given = _load_params()
+    problems = []
+    for name, kind in kinds:
+        if name not in given:
+            continue
+        value = given[name]
+        text = isinstance(value, string_types) and bool(value)
+        if kind == "file" and not text:
+            problems.append("option %s needs a file path, not %s" % (name, _described(value)))
+        elif kind == "folder" and value is not None and not text:
+            problems.append("option %s needs a folder path, not %s" % (name, _described(value)))
+        elif kind == "flag" and value is None:
+            problems.append("option %s needs true or false, not null" % name)
+        elif kind == "nodes" and isinstance(value, string_types) and not value:
+            problems.append("option %s needs a list of card nodes, not an empty text" % name)
+        elif kind == "nodes" and value is not None and not isinstance(value, string_types):
+            bad = [_described(v) for v in value if not isinstance(v, string_types) or not v] \
+                if isinstance(value, list) else None
+            if bad is None:
+                problems.append("option %s needs a list of card nodes, not %s" % (name, _described(value)))
+            elif bad:
+                problems.append("option %s needs card nodes (paths), not %s" % (name, ", ".join(bad)))
+    return problems
+
+
+def check_given_options(module, kinds):
+    """fail_json with every problem of the options as given, if any."""
+    problems = given_option_problems(kinds)
+    if problems:
+        module.fail_json(msg="; ".join(problems), changed=False)
 
 
 def tool_words(stdout, stderr):
@@ -158,18 +219,22 @@ class RukTools:
     def facts(self, devices=None):
         return [card_facts(c) for c in self.read_cards(devices)]
 
-    def plan(self, package, devices=None):
-        """The update plan of package on the cards; a bad package raises with the tool's words."""
+    def plan(self, package, devices=None, name=None):
+        """The update plan of package on the cards; a bad package raises with the tool's words.
+
+        name is the file as the task named it, when package is a copy of it: messages show it.
+        """
+        name = name or package
         cmd, rc, out, err = self.run("ruk_exporter", ["--plan", package] + self._device_args(devices))
+        words = tool_words(out, err).replace(package, name)
         if rc not in (0, 1):
-            raise RukToolError("planning %s failed (status %s): %s" % (package, rc, tool_words(out, err)),
-                               cmd, rc, out, err)
+            raise RukToolError("planning %s failed (status %s): %s" % (name, rc, words), cmd, rc, out, err)
         # Status 1 without a document: the package itself was refused.
         if rc == 1 and not out.strip():
-            raise RukToolError("package %s refused: %s" % (package, tool_words(out, err)), cmd, rc, out, err)
-        doc = self._json(cmd, rc, out, err, "planning %s" % package)
+            raise RukToolError("package %s refused: %s" % (name, words), cmd, rc, out, err)
+        doc = self._json(cmd, rc, out, err, "planning %s" % name)
         if not isinstance(doc.get("package"), dict):
-            raise RukToolError("planning %s gave no package description" % package, cmd, rc, out, err)
+            raise RukToolError("planning %s gave no package description" % name, cmd, rc, out, err)
         return doc
 
     def fail(self, error, **result):

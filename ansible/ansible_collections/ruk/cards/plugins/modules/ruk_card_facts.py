@@ -19,15 +19,17 @@ extends_documentation_fragment:
   - ruk.cards.tools
 attributes:
   check_mode:
+    description: Can run in check mode and return the facts it would in a normal run.
     support: full
   diff_mode:
+    description: Gives no diff; it changes nothing.
     support: none
 notes:
   - Version texts lose the blanks and NUL bytes the card pads them with.
   - A value the card did not give (the board revision, package and boot loader
     versions of a busy card, any value of a card that does not answer) is null.
 author:
-  - Ruk card tools maintainers
+  - Ruk card tools maintainers (!UNKNOWN)
 """
 
 EXAMPLES = r"""
@@ -146,7 +148,8 @@ ansible_facts:
 """
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.ruk.cards.plugins.module_utils.ruk_tools import RukToolError, RukTools
+from ansible_collections.ruk.cards.plugins.module_utils.ruk_tools import (
+    RukToolError, RukTools, check_given_options)
 
 
 def main():
@@ -157,6 +160,7 @@ def main():
         ),
         supports_check_mode=True,
     )
+    check_given_options(module, [("devices", "nodes"), ("bin_dir", "folder")])
     tools = RukTools(module, module.params["bin_dir"])
     try:
         cards = tools.facts(module.params["devices"])

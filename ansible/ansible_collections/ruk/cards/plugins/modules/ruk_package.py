@@ -18,6 +18,10 @@ description:
     its firmware with C(rukctl NODE reset) when the new images run only after a reset,
     and plans again to check that the card has every image and the package version.
   - A card that already has the package is left alone, so a second run changes nothing.
+  - The package is read once, into a private copy that only this run sees; the plan, the
+    update and the check after it all read that copy, so a file replaced or rewritten
+    meanwhile can never make the update apply something other than what was planned.
+    The copy is removed at the end.
   - The cards are updated one after the other; the first failure stops the module,
     cards after it are not touched.
 options:
@@ -45,9 +49,11 @@ extends_documentation_fragment:
   - ruk.cards.tools
 attributes:
   check_mode:
+    description: Can run in check mode and return what a normal run would change.
     support: full
     details: Reports the plan; runs nothing that writes to a card.
   diff_mode:
+    description: Will return details on what has changed (or would change in check mode).
     support: full
     details: The versions of each card before and after.
 notes:
@@ -55,7 +61,7 @@ notes:
   - In check mode I(after) holds the versions the card will have once the update and
     the reset ran.
 author:
-  - Ruk card tools maintainers
+  - Ruk card tools maintainers (!UNKNOWN)
 """
 
 EXAMPLES = r"""
@@ -88,6 +94,9 @@ package:
   contains:
     file:
       description: The package file.
+      type: str
+    sha256:
+      description: SHA-256 of the package bytes that were planned and applied.
       type: str
     version:
       description: The package version.
@@ -152,11 +161,17 @@ diff:
   elements: dict
 """
 
+import errno
+import hashlib
 import os
+import shutil
+import stat
+import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.ruk.cards.plugins.module_utils.ruk_tools import (
-    BUSY_TEXT, VERSION_KEYS, RukToolError, RukTools, card_facts, tool_words, version_text)
+    BUSY_TEXT, VERSION_KEYS, RukToolError, RukTools, card_facts, check_given_options, tool_words,
+    version_text)
 
 NOT_COMPATIBLE = "Package not compatible with the device. Update Incomplete."
 # The boot loader and the package version live in the firmware record and show
@@ -164,18 +179,40 @@ NOT_COMPATIBLE = "Package not compatible with the device. Update Incomplete."
 AT_ONCE = ("bootloader",)
 
 
-def readable_file(path):
-    """None, or why path cannot be used as a package."""
-    if not os.path.exists(path):
-        return "package file %s does not exist" % path
-    if not os.path.isfile(path):
-        return "package file %s is not a file" % path
+def read_package(path):
+    """(bytes, None), or (None, why path cannot be used as a package)."""
     try:
-        with open(path, "rb"):
-            pass
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
     except (IOError, OSError) as e:
-        return "package file %s cannot be read: %s" % (path, e.strerror or e)
-    return None
+        if e.errno == errno.ENOENT:
+            return None, "package file %s does not exist" % path
+        return None, "package file %s cannot be read: %s" % (path, e.strerror or e)
+    try:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            return None, "package file %s is not a file" % path
+        chunks = []
+        while True:
+            chunk = os.read(fd, 1 << 20)
+            if not chunk:
+                return b"".join(chunks), None
+            chunks.append(chunk)
+    except (IOError, OSError) as e:
+        return None, "package file %s cannot be read: %s" % (path, e.strerror or e)
+    finally:
+        os.close(fd)
+
+
+def private_copy(folder, data):
+    """The package's bytes in a new file of folder (a private one), readable by its owner only."""
+    copy = os.path.join(folder, "package.pkg")
+    fd = os.open(copy, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o400)
+    try:
+        view = memoryview(data)
+        while view:
+            view = view[os.write(fd, view):]
+    finally:
+        os.close(fd)
+    return copy
 
 
 def plan_problem(card, package):
@@ -209,7 +246,7 @@ def at_package(card):
 
 
 def versions_text(versions):
-    return "".join("%s: %s\n" % (key, versions.get(key)) for key, _ in VERSION_KEYS)
+    return "".join("%s: %s\n" % (pair[0], versions.get(pair[0])) for pair in VERSION_KEYS)
 
 
 def expected_versions(before, plan_card):
@@ -223,10 +260,11 @@ def expected_versions(before, plan_card):
 
 
 class Rollout:
-    def __init__(self, module, tools, package):
+    def __init__(self, module, tools, package, name):
         self.module = module
         self.tools = tools
-        self.package = package
+        self.package = package  # the private copy every program reads
+        self.name = name  # the file as the task named it
         self.p = module.params
         self.results = []
         self.plan_package = None  # the plan's package, once read
@@ -242,6 +280,10 @@ class Rollout:
                                 before=versions_text(c["before"]), after=versions_text(c["after"]))
                            for c in self.results if c["before"] != c["after"] or c["changed"]]
         return res
+
+    def words(self, out, err):
+        """What a program said, the package named as the task named it."""
+        return tool_words(out, err).replace(self.package, self.name)
 
     def fail(self, msg, **extra):
         self.module.fail_json(msg=msg, **self.result(**extra))
@@ -291,19 +333,24 @@ class Rollout:
             entry["changed"] = True
             if rc == 255 or rc < 0:
                 entry["after"] = self.versions_now(node, before)
-                self.fail("%s: update failed: %s" % (node, tool_words(out, err)),
+                self.fail("%s: update failed: %s" % (node, self.words(out, err)),
                           cmd=cmd, rc=rc, stdout=out, stderr=err)
             entry["applied"] = applied
             if rc != len(applied):
-                self.module.warn("%s: rukctl applied %d images, the plan had %d (%s)"
-                                 % (node, rc, len(applied), ", ".join(applied) or "none"))
+                # The card changed since it was planned: what a reset would start is
+                # nobody's plan.
+                entry["after"] = self.versions_now(node, before)
+                self.fail("%s: rukctl applied %d images, the plan had %d (%s); the card changed "
+                          "since it was planned and was not reset: plan and update it again"
+                          % (node, rc, len(applied), ", ".join(applied) or "none"),
+                          cmd=cmd, rc=rc, stdout=out, stderr=err)
         left = self.replan(node)
         if at_package(left) and self.p["reset"]:
             cmd, rc, out, err = self.tools.run("rukctl", [node, "reset"])
             entry["changed"] = True
             if rc != 0:
                 entry["after"] = self.versions_now(node, before)
-                self.fail("%s: firmware reset failed: %s" % (node, tool_words(out, err)),
+                self.fail("%s: firmware reset failed: %s" % (node, self.words(out, err)),
                           cmd=cmd, rc=rc, stdout=out, stderr=err)
             entry["reset"] = True
             left = self.replan(node)
@@ -319,7 +366,7 @@ class Rollout:
                       % (node, plan_doc["package"].get("version"), "; ".join(off)), verify=left)
 
     def replan(self, node):
-        doc = self.tools.plan(self.package, [node])
+        doc = self.tools.plan(self.package, [node], self.name)
         for card in doc["cards"]:
             if card.get("node") == node:
                 problem = plan_problem(card, doc["package"])
@@ -340,15 +387,33 @@ def main():
         ),
         supports_check_mode=True,
     )
-    package = module.params["package"]
-    problem = readable_file(package)
+    check_given_options(module, [("package", "file"), ("devices", "nodes"), ("reset", "flag"),
+                                 ("allow_uninterruptible", "flag"), ("bin_dir", "folder")])
+    name = module.params["package"]
+    data, problem = read_package(name)
     if problem:
         module.fail_json(msg=problem, changed=False)
-
-    tools = RukTools(module, module.params["bin_dir"])
-    run = Rollout(module, tools, package)
+    folder = private = None
     try:
-        plan = tools.plan(package, module.params["devices"])
+        try:
+            folder = tempfile.mkdtemp(prefix="ruk_package-", dir=module.tmpdir)
+            private = private_copy(folder, data)
+        except (IOError, OSError) as e:
+            module.fail_json(msg="package file %s cannot be copied for the update: %s" % (name, e.strerror or e),
+                             changed=False)
+        update(module, name, private, hashlib.sha256(data).hexdigest())
+    finally:
+        if folder:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def update(module, name, package, digest):
+    """Plans and updates with package, the private copy of the file the task named."""
+    tools = RukTools(module, module.params["bin_dir"])
+    run = Rollout(module, tools, package, name)
+    try:
+        plan = tools.plan(package, module.params["devices"], name)
+        plan["package"].update(file=name, sha256=digest)
         run.plan_package = plan["package"]
         cards = plan["cards"]
         if not cards:
