@@ -65,12 +65,14 @@ image is the one image not current), not the decoy package rel.
   $ printf 'DDR-7' > ddr.bin; printf 'SF3.1.0\0ssd' > ssd.bin
   $ printf 'RUKE\004from rel=3/new.pkg\n' > ee4.bin; printf 'RUKE\004decoy package\n' > decoy.bin
   $ rukpkg image d7.img --type ddr_config --ver 7 --ld-addr 0x200000 ddr.bin
+  $ rukpkg image d7b.img --type ddr_config --ver 7 --ld-addr 0x210000 ddr.bin
+  $ rukpkg image d7c.img --type ddr_config --ver 7 --ld-addr 0x220000 ddr.bin
   $ rukpkg image ssd.img --type ssd_fw --ver "SF3.1.0 " ssd.bin
   $ rukpkg image ee4.img --type eeprom --ver 4 ee4.bin
   $ rukpkg image decoy.img --type eeprom --ver 4 decoy.bin
   $ mkdir rel=3
-  $ rukpkg package rel=3/new.pkg --ver "RUK-PKG NAMED" --support 3.2,3.0 d7.img d7.img d7.img ee4.img ssd.img
-  $ rukpkg package rel --ver "RUK-PKG DECOY" --support 3.2,3.0 d7.img d7.img d7.img decoy.img ssd.img
+  $ rukpkg package rel=3/new.pkg --ver "RUK-PKG NAMED" --support 3.2,3.0 d7.img d7b.img d7c.img ee4.img ssd.img
+  $ rukpkg package rel --ver "RUK-PKG DECOY" --support 3.2,3.0 d7.img d7b.img d7c.img decoy.img ssd.img
   $ rukctl /dev/tvruk0 update pkg=rel=3/new.pkg < /dev/null
   updating package: rel=3/new.pkg
   Updating eeprom to 4
@@ -98,7 +100,7 @@ the card's part of the document still describes the package the whole
 document names.
 
   $ rukpkg image ee9.img --type eeprom --ver 9 ee4.bin
-  $ rukpkg package other.pkg --ver "RUK-PKG OTHER" --support 3.2,3.0 d7.img d7.img d7.img ee9.img ssd.img
+  $ rukpkg package other.pkg --ver "RUK-PKG OTHER" --support 3.2,3.0 d7.img d7b.img d7c.img ee9.img ssd.img
   $ cp rel=3/new.pkg moving.pkg
   $ ruksim hold card GET_INFO
   $ ruksim run --card "$card_node=$PWD/card" -- ruk_exporter --device /dev/tvruk0 --plan moving.pkg > moving.json &

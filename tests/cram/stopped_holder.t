@@ -15,14 +15,16 @@ stops a program at a known request with the lock held.
 The programs beside the holder, one a line: each runs on the card in
 ./card, and prints its status, whether it ended within the bound (not before
 it: it waited; well before 60 s: it gave up), and its lines from the
-emulator, the holder's pid shown as HOLDER.
+emulator, the holder's pid shown as HOLDER. The exporter gets a card
+timeout past the bound, so that it meets the emulator's bound rather than
+giving the card up on its own first.
 
   $ cat > victims <<'EOF'
   > on card rukctl /dev/tvruk0 ping
   > on card rukctl /dev/tvruk0 info
   > on card rukctl /dev/tvruk0 events
   > on card rukdiag /dev/tvruk0 I
-  > on card ruk_exporter --device /dev/tvruk0 --once
+  > on card ruk_exporter --device /dev/tvruk0 --once --card-timeout 5
   > ruksim show card info.r_fw_ver
   > ruksim event card list
   > ruksim faults card
@@ -68,7 +70,7 @@ A rukctl ping stopped at its PING request.
   ruksim: card card is held by process HOLDER (stopped) for over 2 s: GET_EVENT_LOG fails with ETIME
   on card rukdiag /dev/tvruk0 I: [255] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
-  on card ruk_exporter --device /dev/tvruk0 --once: [1] within the bound
+  on card ruk_exporter --device /dev/tvruk0 --once --card-timeout 5: [1] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
   ruksim show card info.r_fw_ver: [4] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s
@@ -117,7 +119,7 @@ every request it sent is accounted for.
   ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
   on card rukdiag /dev/tvruk0 I: [255] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
-  on card ruk_exporter --device /dev/tvruk0 --once: [1] within the bound
+  on card ruk_exporter --device /dev/tvruk0 --once --card-timeout 5: [1] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
   ruksim show card info.r_fw_ver: [4] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s
