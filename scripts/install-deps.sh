@@ -5,8 +5,8 @@
 set -eu
 
 # scdoc turns the man pages' sources into roff; the exporter serves its
-# metrics with prometheus-cpp.
-pkgs="cmake ninja-build g++ make nlohmann-json3-dev scdoc prometheus-cpp-dev"
+# metrics with prometheus-cpp over its civetweb server, whose options it sets.
+pkgs="cmake ninja-build g++ make nlohmann-json3-dev scdoc prometheus-cpp-dev libcivetweb-dev"
 case "${1:-build}" in
 # The tests also build and lint the Debian packages (debhelper, lintian),
 # check the man pages (mandoc, man-db) and the completion scripts

@@ -173,7 +173,9 @@ check "ruksim flash card1 timing " off typical program_us= erase_ms=
 check "ruksim flash card1 timing program_us=9 e" erase_ms=
 check "ruksim hold card1 MMAP_F" MMAP_FLASH
 check "ruksim hold card1 w" wait
-check "ruksim hold card1 SET_FLASH_WINDOW " --arg --after
+check "ruksim hold card1 SET_FLASH_WINDOW " --arg --after --stop
+check "ruksim hold card1 SET_FLASH_WINDOW --stop " --arg --after --stop
+check "ruksim hold card1 SET_FLASH_WINDOW --stop --after " ""
 check "ruksim hold card1 wait " ""
 check "ruksim event card1 " add list
 check "ruksim event card1 list " --all

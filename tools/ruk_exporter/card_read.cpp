@@ -120,16 +120,16 @@ int request_errno(int ret)
 	return ret == -1 ? errno : -ret;
 }
 
-/* The flash sectors a board revision is found in, and the record's copies. */
-constexpr u32_t BOARD_AREAS[] = {RUK_VPD_V2_FLASH_OFF, RUK_VPD_V1_FLASH_OFF, RUK_SERIAL_FLASH_OFF};
+/* The flash sectors of the record's copies. */
 constexpr u32_t RECORD_AREAS[] = {FW_REC_COPY0_OFF, FW_REC_COPY1_OFF};
 
 /*
  * 0 when each area can be read through the flash window (its sector
  * selected and the window mapped: a byte of it is enough), else errno.
- * The library answers "not found" and "could not read" alike, so this
- * tells them apart after the fact; a fault that comes and goes between
- * the two reads is not seen.
+ * The record's reading answers "no valid copy" and "could not read"
+ * alike, so this tells them apart after the fact; a fault that comes and
+ * goes between the two reads is not seen. (The board lookup tells them
+ * apart itself.)
  */
 int areas_unreadable(int fd, std::span<const u32_t> areas)
 {
@@ -146,10 +146,12 @@ int areas_unreadable(int fd, std::span<const u32_t> areas)
 int read_flash_values(int fd, card_sample &s)
 {
 	int major = 0, minor = 0;
-	if (ruk_get_board_id(fd, &major, &minor) == 0)
+	errno = 0;
+	int known = ruk_read_board_id(fd, &major, &minor);
+	if (known == 0)
 		s.board_revision = dotted(major, minor);
-	else if (int err = areas_unreadable(fd, BOARD_AREAS))
-		return err;
+	else if (known < 0)
+		return errno != 0 ? errno : EIO;
 	char pkg[FW_VER_LEN + 1], boot[FW_VER_LEN + 1];
 	if (ruk_get_rec_versions(fd, pkg, boot) == 0) {
 		s.package = valid_text(pkg, sizeof(pkg));
