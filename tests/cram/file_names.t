@@ -66,7 +66,7 @@ image is the one image not current), not the decoy package rel.
   $ printf 'RUKE\004from rel=3/new.pkg\n' > ee4.bin; printf 'RUKE\004decoy package\n' > decoy.bin
   $ rukpkg image d7.img --type ddr_config --ver 7 --ld-addr 0x200000 ddr.bin
   $ rukpkg image d7b.img --type ddr_config --ver 7 --ld-addr 0x210000 ddr.bin
-  $ rukpkg image d7c.img --type ddr_config --ver 7 --ld-addr 0x220000 ddr.bin
+  $ rukpkg image d7c.img --type ddr_config --ver 7 --ld-addr 0x1f0000 ddr.bin
   $ rukpkg image ssd.img --type ssd_fw --ver "SF3.1.0 " ssd.bin
   $ rukpkg image ee4.img --type eeprom --ver 4 ee4.bin
   $ rukpkg image decoy.img --type eeprom --ver 4 decoy.bin

@@ -71,7 +71,7 @@ A rukctl ping stopped at its PING request.
   on card rukdiag /dev/tvruk0 I: [255] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
   on card ruk_exporter --device /dev/tvruk0 --once --card-timeout 5: [1] within the bound
-  ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
+  ruksim: card card is held by process HOLDER (stopped) for over 2 s: GET_INFO fails with ETIME
   ruksim show card info.r_fw_ver: [4] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s
   ruksim event card list: [4] within the bound
@@ -120,7 +120,7 @@ every request it sent is accounted for.
   on card rukdiag /dev/tvruk0 I: [255] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
   on card ruk_exporter --device /dev/tvruk0 --once --card-timeout 5: [1] within the bound
-  ruksim: card card is held by process HOLDER (stopped) for over 2 s: DRV_VERSION fails with ETIME
+  ruksim: card card is held by process HOLDER (stopped) for over 2 s: GET_INFO fails with ETIME
   ruksim show card info.r_fw_ver: [4] within the bound
   ruksim: card card is held by process HOLDER (stopped) for over 2 s
   ruksim event card list: [4] within the bound
