@@ -177,10 +177,12 @@ int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan);
 /*
  * The package and boot loader versions the firmware record keeps, as an
  * update would read them (a copy left invalid by an interrupted write is
- * read from the other), into buffers of FW_VER_LEN + 1 bytes. 0, or -1
- * when no copy is valid or the record cannot be read. Takes the card's
- * lock; call it with the lock held to bound the wait.
+ * read from the other), into buffers of FW_VER_LEN + 1 bytes. 0;
+ * RUK_RECORD_INVALID when the record was read and no copy is valid; -1
+ * when it cannot be read (errno as the failed call left it). Takes the
+ * card's lock; call it with the lock held to bound the wait.
  */
+#define RUK_RECORD_INVALID 1
 int ruk_get_rec_versions(int fd, char *pkg_ver, char *uboot_ver);
 
 /*

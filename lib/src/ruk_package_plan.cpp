@@ -34,6 +34,7 @@ static int read_record(int fd, record_view *v)
 	FW_REC rec[2];
 	int state = get_fw_rec_state(fd, rec, 2);
 	if (state == FW_REC_0_READ_ERR || state == FW_REC_1_READ_ERR) {
+		errno_kept kept;
 		fprintf(stderr, "Read Records Failed\n");
 		return -1;
 	}
@@ -142,8 +143,10 @@ int ruk_get_rec_versions(int fd, char *pkg_ver, char *uboot_ver)
 	if (!lock.held())
 		return -1;
 	record_view rec;
-	if (read_record(fd, &rec) != 0 || !rec.valid)
+	if (read_record(fd, &rec) != 0)
 		return -1;
+	if (!rec.valid)
+		return RUK_RECORD_INVALID;
 	copy_text(pkg_ver, FW_VER_LEN + 1, rec.repaired.rec_pkg_ver, FW_VER_LEN);
 	copy_text(uboot_ver, FW_VER_LEN + 1, rec.repaired.rec_uboot_ver, FW_VER_LEN);
 	return 0;

@@ -373,6 +373,22 @@ standard error).
   ruk_card_read_error{node="/dev/tvruk0",reason="flash window: Input/output error",serial="RK2411000123"} 1
   ruk_exporter_cards_failing 1
 
+The record's copies failing to read once the board data was read is a read
+error too; a blank card, whose board data names no revision and whose
+record has no valid copy, is up with both left out.
+
+  $ ruksim create fail-record > /dev/null
+  $ ruksim fail fail-record SET_FLASH_WINDOW EIO --after 2
+  $ on fail-record ruk_exporter --device "$card_node" --once 2> /dev/null | grep -E '^ruk_card_(up|read_error)'
+  ruk_card_up{node="/dev/tvruk0",serial="RK2411000123"} 0
+  ruk_card_read_error{node="/dev/tvruk0",reason="flash window: Input/output error",serial="RK2411000123"} 1
+  $ ruksim create --blank blank > /dev/null
+  $ on blank ruk_exporter --device "$card_node" --once 2> /dev/null | grep -cE '^ruk_(card_read_error|board_info|package_info)\{'
+  0
+  [1]
+  $ on blank ruk_exporter --device "$card_node" --once 2> /dev/null | grep '^ruk_card_up'
+  ruk_card_up{node="/dev/tvruk0",serial=""} 1
+
 Silent firmware, and a card whose folder went away under its node:
 
   $ ruksim create silent > /dev/null

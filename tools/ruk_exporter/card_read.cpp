@@ -9,8 +9,8 @@
  * firmware record's versions need the flash window, so only they take the
  * card's lock; a card held past the card timeout is still up, marked busy
  * and without them. A revision the board data does not give, or a record
- * with no valid copy, is left out as well, but only once the flash areas
- * they come from were read: a window that cannot be used is a read error,
+ * with no valid copy, is left out as well; the library tells those from a
+ * read that failed, and a window that cannot be used is a read error,
  * never a value left out in silence. Nothing here consumes events or
  * writes the card: the unread count is the information record's, as the
  * report shows it.
@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <span>
 
 #include "card_open.h"
 #include "card_sample.h"
@@ -120,28 +119,6 @@ int request_errno(int ret)
 	return ret == -1 ? errno : -ret;
 }
 
-/* The flash sectors of the record's copies. */
-constexpr u32_t RECORD_AREAS[] = {FW_REC_COPY0_OFF, FW_REC_COPY1_OFF};
-
-/*
- * 0 when each area can be read through the flash window (its sector
- * selected and the window mapped: a byte of it is enough), else errno.
- * The record's reading answers "no valid copy" and "could not read"
- * alike, so this tells them apart after the fact; a fault that comes and
- * goes between the two reads is not seen. (The board lookup tells them
- * apart itself.)
- */
-int areas_unreadable(int fd, std::span<const u32_t> areas)
-{
-	for (u32_t offset : areas) {
-		char byte;
-		errno = 0;
-		if (ruk_pflash_read(fd, &byte, 1, offset) != 1)
-			return errno != 0 ? errno : EIO;
-	}
-	return 0;
-}
-
 /* The values read through the flash window, under the card's lock: 0 or errno. */
 int read_flash_values(int fd, card_sample &s)
 {
@@ -153,11 +130,13 @@ int read_flash_values(int fd, card_sample &s)
 	else if (known < 0)
 		return errno != 0 ? errno : EIO;
 	char pkg[FW_VER_LEN + 1], boot[FW_VER_LEN + 1];
-	if (ruk_get_rec_versions(fd, pkg, boot) == 0) {
+	errno = 0;
+	int rec = ruk_get_rec_versions(fd, pkg, boot);
+	if (rec == 0) {
 		s.package = valid_text(pkg, sizeof(pkg));
 		s.bootloader = valid_text(boot, sizeof(boot));
-	} else if (int err = areas_unreadable(fd, RECORD_AREAS)) {
-		return err;
+	} else if (rec < 0) {
+		return errno != 0 ? errno : EIO;
 	}
 	return 0;
 }
