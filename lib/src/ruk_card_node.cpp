@@ -103,9 +103,8 @@ int ruk_open_card(const char *path, int *fd)
 	memset(&st, 0, sizeof(st));
 	verdict = fstat(opened, &st) != 0 ? RUK_NODE_NO_FSTAT : judge(st);
 	if (verdict != RUK_NODE_CARD) {
-		int err = errno;
+		errno_kept kept;  /* the caller reports fstat's errno, not close's */
 		close(opened);
-		errno = err;
 		return verdict;
 	}
 	*fd = opened;
