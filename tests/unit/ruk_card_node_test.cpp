@@ -14,7 +14,7 @@
 #include <vector>
 #include "ruklib.h"
 #include "ruklib_priv.h"
-#include "sim_card.h"
+#include "card_fixture.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int next_fd()
 	return fd;
 }
 
-class OpenCard : public SimCard {};
+class OpenCard : public OpenCardTest {};
 
 TEST_F(OpenCard, EmulatedNodeIsACard)
 {

@@ -22,7 +22,7 @@
 #include <vector>
 #include "ruklib.h"
 #include "ruklib_priv.h"
-#include "sim_card.h"
+#include "card_fixture.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ std::vector<std::string> event_lines(const std::string &report)
 	return lines;
 }
 
-class CardLock : public SimCard {
+class CardLock : public OpenCardTest {
 protected:
 	/*
 	 * A test that fails while holding leaves its holds counted against the
@@ -153,7 +153,7 @@ protected:
 	{
 		for (int i = 0; i < 2; i++)
 			ruk_unlock_card(fd_);
-		SimCard::TearDown();
+		OpenCardTest::TearDown();
 	}
 
 	/* Puts n events with data words 0x100 + i into the card's ring. */
