@@ -232,7 +232,8 @@ TEST_F(PackagePlan, PackageAloneAndOtherBoards)
 	ASSERT_EQ(ruk_plan_package(fd_, package_.c_str(), &plan), 0);
 	EXPECT_EQ(flash(), before);
 	EXPECT_TRUE(plan.board_known);
-	EXPECT_EQ(plan.board_major * 10 + plan.board_minor, 31);
+	EXPECT_EQ(plan.board_major, 3);
+	EXPECT_EQ(plan.board_minor, 1);
 	EXPECT_FALSE(plan.compatible);
 	EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(package_.c_str()), 0), -1);
 	EXPECT_EQ(flash(), before);
