@@ -12,7 +12,7 @@
 #include <stdio.h>
 #include <string>
 #include "ruk_numarg.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* Longer answers are no board number; the message shows this much of them. */
 static constexpr size_t ANSWER_MAX = 80;

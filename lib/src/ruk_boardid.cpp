@@ -22,7 +22,7 @@
 #include <string>
 #include "ruk_numarg.h"
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 struct board_rev {
 	const char *list_text;

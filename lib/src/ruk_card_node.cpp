@@ -19,7 +19,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* The kernel name's stem; the card's number follows it. */
 static constexpr char CARD_NAME_STEM[] = "tvruk";

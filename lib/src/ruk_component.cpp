@@ -13,7 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static int program_payload(int fd, const fw_hdr_t *hdr, const char *what)
 {

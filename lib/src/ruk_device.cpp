@@ -9,7 +9,7 @@
 #include <string.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 int ruk_get_dev_count(int fd, uint32_t *count)
 {

@@ -15,7 +15,7 @@
 #include <string.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* How an event's data word is shown. */
 enum class ev_data : u8_t {

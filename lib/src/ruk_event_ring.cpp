@@ -15,7 +15,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static int read_ring(int fd, event_log_t *ring)
 {

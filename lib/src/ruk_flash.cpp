@@ -15,7 +15,7 @@
 #include <time.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 int ruk_pflash_sector_size(char *, u32_t)
 {

@@ -9,7 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static bool text_terminated(const char *text, size_t len)
 {

@@ -22,7 +22,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static constexpr u32_t fw_addr[] = {FW_SLOT0_OFF, FW_SLOT1_OFF, FW_SLOT2_OFF};
 

@@ -6,7 +6,7 @@
  */
 #include <stdio.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* Firmware slots are at least this long; a payload must fit any of them. */
 static constexpr u32_t FW_SLOT_MIN_ROOM = FW_SLOT1_OFF - FW_SLOT0_OFF;

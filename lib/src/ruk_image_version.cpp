@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* A version text read as an unsigned decimal number; no digits reads 0. */
 static bool same_number(const char *ver, u8_t card)

@@ -18,7 +18,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static constexpr const char *g_scap_status[] = {
 	"Not connected", "Charging", "Charging complete", "Discharging", "Degraded",

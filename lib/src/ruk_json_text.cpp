@@ -7,7 +7,7 @@
  * each longest run that begins a character but does not finish it. That is
  * the rule of the exporter's JSON library, so both show the same text.
  */
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* Length of the character whose first byte is lead: 1 to 4, 0 when none begins so. */
 static size_t utf8_length(u8_t lead)

@@ -19,7 +19,7 @@
 #include <sys/file.h>
 #include <time.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* Descriptors a program may hold at once; the tools hold one. */
 static constexpr int LOCK_TABLE_LEN = 8;

@@ -11,7 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* At the end of input there is no answer: that stops the update, as 'n'. */
 int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)

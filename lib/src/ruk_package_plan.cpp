@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static void copy_text(char *out, size_t len, const char *in, size_t in_len)
 {

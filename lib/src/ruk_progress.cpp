@@ -11,7 +11,7 @@
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static constexpr u64_t PROGRESS_DELAY_MS = 1000;
 static constexpr u64_t PROGRESS_PERIOD_MS = 100;

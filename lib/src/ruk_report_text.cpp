@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <time.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 /* Time units of relative texts; months and years are fixed-length. */
 static constexpr u32_t SECS_MIN = 60;

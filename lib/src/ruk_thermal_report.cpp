@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 u32_t print_thermal_rec(char *buffer, u32_t length, ruk_temprec_t *record)
 {

@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static constexpr size_t VPD_V1_LEN = sizeof(pelmora_vpd_t);
 static constexpr size_t VPD_V2_LEN = sizeof(ruk_vpd_t);

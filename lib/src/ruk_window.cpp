@@ -5,7 +5,7 @@
  */
 #include <sys/mman.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 void *ruk_map_window(int fd, u32_t offset, u32_t length)
 {

@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <vector>
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 namespace {
 

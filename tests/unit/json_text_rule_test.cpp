@@ -9,7 +9,7 @@
 #include <string>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 namespace {
 

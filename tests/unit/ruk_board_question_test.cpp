@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 static constexpr board_choice g_three[] = {
 	{"1 - one", 1, 2},

@@ -11,7 +11,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 #include "sim_card.h"
 
 namespace {

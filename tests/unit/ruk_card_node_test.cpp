@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 #include "sim_card.h"
 
 namespace {

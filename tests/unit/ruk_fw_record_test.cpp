@@ -6,7 +6,7 @@
 #include <string.h>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 namespace {
 

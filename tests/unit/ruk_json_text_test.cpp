@@ -7,7 +7,7 @@
  */
 #include <string>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 #include "sim_card.h"
 
 namespace {

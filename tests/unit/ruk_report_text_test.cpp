@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 
 TEST(RkSnprintf, TextOfLenMinusOneFits)
 {

@@ -12,7 +12,7 @@
 #include <vector>
 #include <gmock/gmock.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 #include "sim_card.h"
 
 using testing::HasSubstr;

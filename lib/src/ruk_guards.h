@@ -3,8 +3,8 @@
  * set, and scoped guards so every return path releases the window, the
  * card's lock or the input file mapping it took.
  */
-#ifndef RUKLIB_PRIV_H
-#define RUKLIB_PRIV_H
+#ifndef RUK_GUARDS_H
+#define RUK_GUARDS_H
 
 #include <errno.h>
 #include <stdarg.h>
@@ -438,4 +438,4 @@ u32_t print_thermal_rec(char *buffer, u32_t length, ruk_temprec_t *record);
  */
 bool ruk_window_copy(u8_t *dst, void *window, u32_t win_len, u64_t offset, u64_t size);
 
-#endif /* RUKLIB_PRIV_H */
+#endif /* RUK_GUARDS_H */
