@@ -16,6 +16,9 @@
 #include <string.h>
 #include "ruklib.h"
 #include "ruk_guards.h"
+#include "ruk_window.h"
+
+using namespace ruk_internal;
 
 static int read_ring(int fd, event_log_t *ring)
 {

@@ -22,6 +22,8 @@
 #include "ruklib.h"
 #include "ruk_guards.h"
 
+using namespace ruk_internal;
+
 static constexpr u32_t ZV_IMG_SIZE = 0x80000;
 static constexpr u32_t ZV_UBOOT_OFF = 0x00000;
 static constexpr u32_t ZV_UBOOT_MAX = 0x10000;

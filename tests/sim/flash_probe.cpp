@@ -17,7 +17,10 @@
 #include <unistd.h>
 
 #include "ruklib.h"
-#include "ruk_guards.h"
+#include "ruk_flash_chip.h"
+#include "ruk_window.h"
+
+using namespace ruk_internal;
 
 namespace {
 

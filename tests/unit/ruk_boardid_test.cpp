@@ -11,7 +11,6 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "ruklib.h"
-#include "ruk_guards.h"
 #include "sim_card.h"
 
 namespace {

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 #include "ruklib.h"
-#include "ruk_guards.h"
+#include "ruk_card_node.h"
 #include "sim_card.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruk_guards.h"
+#include "ruk_report_text.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -13,8 +13,10 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "ruklib.h"
-#include "ruk_guards.h"
+#include "ruk_flash_chip.h"
 #include "sim_card.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruk_guards.h"
+#include "ruk_format.h"
+
+using namespace ruk_internal;
 
 namespace {
 

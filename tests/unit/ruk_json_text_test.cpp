@@ -7,7 +7,9 @@
  */
 #include <string>
 #include <gtest/gtest.h>
-#include "ruk_guards.h"
+#include "ruk_json_text.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -24,6 +24,8 @@
 #include "ruk_guards.h"
 #include "sim_card.h"
 
+using namespace ruk_internal;
+
 namespace {
 
 constexpr const char *NODE = "/dev/tvruk0";

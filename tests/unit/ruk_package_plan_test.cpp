@@ -12,8 +12,11 @@
 #include <iterator>
 #include <vector>
 #include "ruklib.h"
-#include "ruk_guards.h"
+#include "ruk_flash_chip.h"
+#include "ruk_fw_record.h"
 #include "sim_card.h"
+
+using namespace ruk_internal;
 
 namespace {
 

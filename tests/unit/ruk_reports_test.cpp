@@ -12,8 +12,10 @@
 #include <vector>
 #include <gmock/gmock.h>
 #include "ruklib.h"
-#include "ruk_guards.h"
+#include "ruk_vpd.h"
 #include "sim_card.h"
+
+using namespace ruk_internal;
 
 using testing::HasSubstr;
 using testing::Not;
