@@ -13,7 +13,15 @@
 #include <stdlib.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_flash_chip.h"
+#include "ruk_format.h"
+#include "ruk_fw_record.h"
+#include "ruk_guards.h"
+#include "ruk_image_check.h"
+#include "ruk_image_version.h"
+#include "ruk_update.h"
+
+using namespace ruk_internal;
 
 static int program_payload(int fd, const fw_hdr_t *hdr, const char *what)
 {
@@ -23,7 +31,7 @@ static int program_payload(int fd, const fw_hdr_t *hdr, const char *what)
 		       : -1;
 }
 
-int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+int ruk_internal::ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
 	assert(info == nullptr);
 	if (image_header_ok(file_hdr, len) != 0)
@@ -58,7 +66,7 @@ int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 	return 0;
 }
 
-int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+int ruk_internal::ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
 	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
@@ -83,7 +91,7 @@ static int send_payload(int fd, unsigned long request, const fw_hdr_t *hdr)
 	return ruk_ioctl(fd, request, &fi);
 }
 
-int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+int ruk_internal::ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
 	if (image_header_ok(file_hdr, len) != 0)
 		return -1;
@@ -105,7 +113,7 @@ int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const 
 	return 0;
 }
 
-int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
+int ruk_internal::ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
 {
 	if (image_header_ok(file_hdr, len) != 0)
 		return -1;

@@ -9,7 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_image_version.h"
+
+using namespace ruk_internal;
 
 /* A version text read as an unsigned decimal number; no digits reads 0. */
 static bool same_number(const char *ver, u8_t card)
@@ -24,7 +26,7 @@ static void ssd_version(const ruk_info_t *info, char *out)
 	out[sizeof(info->r_ssd_fw_ver)] = '\0';
 }
 
-bool image_is_current(const fw_hdr_t *hdr, const ruk_info_t *info, const FW_REC *rec)
+bool ruk_internal::image_is_current(const fw_hdr_t *hdr, const ruk_info_t *info, const FW_REC *rec)
 {
 	const char *ver = hdr->hdr_gen.hdr_ver;
 	switch (hdr->hdr_gen.hdr_type) {
@@ -48,7 +50,7 @@ bool image_is_current(const fw_hdr_t *hdr, const ruk_info_t *info, const FW_REC 
 	}
 }
 
-void card_version_text(u32_t type, const ruk_info_t *info, const FW_REC *rec, char *out, size_t len)
+void ruk_internal::card_version_text(u32_t type, const ruk_info_t *info, const FW_REC *rec, char *out, size_t len)
 {
 	char text[FW_VER_LEN + 1] = "";
 	switch (type) {

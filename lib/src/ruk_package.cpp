@@ -11,10 +11,18 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_board_question.h"
+#include "ruk_format.h"
+#include "ruk_fw_record.h"
+#include "ruk_guards.h"
+#include "ruk_image_check.h"
+#include "ruk_image_version.h"
+#include "ruk_update.h"
+
+using namespace ruk_internal;
 
 /* At the end of input there is no answer: that stops the update, as 'n'. */
-int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
+int ruk_internal::ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 {
 	bool must_not_interrupt = false;
 	if (pkg_check_whole(pkg, len, &must_not_interrupt) != 0)
@@ -51,13 +59,13 @@ static constexpr board_question g_pkg_question = {
  * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
  * (0.0 from a record programmed without one, say) is not supported.
  */
-bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
+bool ruk_internal::pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
 {
 	return major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 && minor <= 7 &&
 	       (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;
 }
 
-int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
+int ruk_internal::ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 {
 	/* Board data that could not be read is no reason to ask the operator. */
 	int major = 0, minor = 0;
@@ -72,7 +80,7 @@ int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 	return 0;
 }
 
-int ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
+int ruk_internal::ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
 {
 	FW_REC fw_rec[2];
 	if (prepare_fw_rec_for_version(fd, fw_rec) != 0)

@@ -10,7 +10,15 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_errno_guard.h"
+#include "ruk_format.h"
+#include "ruk_fw_record.h"
+#include "ruk_guards.h"
+#include "ruk_image_check.h"
+#include "ruk_image_version.h"
+#include "ruk_update.h"
+
+using namespace ruk_internal;
 
 static void copy_text(char *out, size_t len, const char *in, size_t in_len)
 {

@@ -11,7 +11,6 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
 #include "card_fixture.h"
 
 namespace {

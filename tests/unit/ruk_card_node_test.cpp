@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_card_node.h"
 #include "card_fixture.h"
+
+using namespace ruk_internal;
 
 namespace {
 

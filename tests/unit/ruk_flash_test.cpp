@@ -13,8 +13,10 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_flash_chip.h"
 #include "card_fixture.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -21,8 +21,10 @@
 #include <string>
 #include <vector>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
 #include "card_fixture.h"
+
+using namespace ruk_internal;
 
 namespace {
 

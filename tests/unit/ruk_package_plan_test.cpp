@@ -12,8 +12,11 @@
 #include <iterator>
 #include <vector>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_flash_chip.h"
+#include "ruk_fw_record.h"
 #include "card_fixture.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -12,8 +12,10 @@
 #include <vector>
 #include <gmock/gmock.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_vpd.h"
 #include "card_fixture.h"
+
+using namespace ruk_internal;
 
 using testing::HasSubstr;
 using testing::Not;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_vpd.h"
+
+using namespace ruk_internal;
 
 namespace {
 
@@ -143,7 +145,7 @@ TEST(VpdPrint, VersionOneLineByLine)
 	/* Worked by hand: the changed bytes bring the sum to 0x2294, whose
 	   checksum is 0x6C. */
 	const std::string want_sums = "Stored Checksum\t\t: 0x6\nCalculated Checksum\t: 0x6C\n";
-	std::string out = capture_stdout([](void *p) { vpd_print(static_cast<pelmora_vpd_t *>(p)); }, &v);
+	std::string out = capture_stdout([](void *p) { ruk_vpd_record_print(static_cast<pelmora_vpd_t *>(p)); }, &v);
 	EXPECT_EQ(out, "VPD Version\t\t: 1\n"
 		       "VPD Size\t\t: 148 bytes\n"
 		       "WWN\t\t\t: 50 01 02 03 04 05 06 A7 \n"
@@ -167,7 +169,7 @@ TEST(VpdPrint, VersionOneStoredZeroBesideCalculated256)
 	pelmora_vpd_t v = make_v1();
 	v.v_mn[0] = static_cast<char>(v.v_mn[0] + (256 - sum_bytes(v, 15, 149)));
 	v.v_checksum = 0;
-	std::string out = capture_stdout([](void *p) { vpd_print(static_cast<pelmora_vpd_t *>(p)); }, &v);
+	std::string out = capture_stdout([](void *p) { ruk_vpd_record_print(static_cast<pelmora_vpd_t *>(p)); }, &v);
 	EXPECT_NE(out.find("Stored Checksum\t\t: 0x0\nCalculated Checksum\t: 0x100\n"), std::string::npos);
 }
 
@@ -186,7 +188,7 @@ TEST(VpdPrint, VersionTwoAndItsChecksumLines)
 	/* Worked by hand: the bytes before the checksum sum to 0x2104. */
 	v.v_checksum = 0xFC;
 	ASSERT_EQ(vpd_v2_calc_checksum(&v), 0xFCu);
-	auto print = [](void *p) { vpd_v2_print(static_cast<ruk_vpd_t *>(p)); };
+	auto print = [](void *p) { ruk_vpd_v2_record_print(static_cast<ruk_vpd_t *>(p)); };
 	const std::string head =
 		"VPD Version\t\t: 2.0\n"
 		"VPD Size\t\t: 1024 bytes\n"
