@@ -114,12 +114,10 @@ static int prepare_buffers(u32_t req_size, u32_t queue_depth)
 
 static void print_engine_status(int fd, u32_t id)
 {
-	reg_io_t reg;
-	memset(&reg, 0, sizeof(reg));
-	reg.reg_addr = eng_base[id] + ENG_STATUS_REG;
-	if (ruk_ioctl(fd, RUK_IOC_REG_RW, &reg) != 0)
+	u32_t status = 0;
+	if (ruk_reg_read(fd, eng_base[id] + ENG_STATUS_REG, &status) != 0)
 		return;
-	printf("Engine %u: %s\n", id, reg.reg_val & 0x80000000u ? "Stuck. Please reboot the machine" : "OK");
+	printf("Engine %u: %s\n", id, status & 0x80000000u ? "Stuck. Please reboot the machine" : "OK");
 }
 
 static void print_all_eng_status(int fd)

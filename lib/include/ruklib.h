@@ -34,10 +34,6 @@ enum ruk_node_result {
 };
 int ruk_open_card(const char *path, int *fd);
 
-/* Driver requests: the only place the library calls ioctl. */
-int ruk_ioctl(int fd, unsigned long code, void *arg);
-int ruk_ioctl_val(int fd, unsigned long code, unsigned long value);
-
 /*
  * Card windows. ruk_map_window maps one of the three windows shared and
  * read/write and returns MAP_FAILED (errno set) on failure; ruk_unmap_window
@@ -64,6 +60,83 @@ int ruk_lock_card(int fd);
  * must bound several cards' waits together. */
 int ruk_lock_card_within(int fd, long wait_ms);
 void ruk_unlock_card(int fd);
+
+/*
+ * Typed driver requests: every request a program sends to a card goes
+ * through one of these. Each gives 0 on success (or the count it names),
+ * else a negative errno with errno left set to the same; -ETIME means the
+ * card is busy: another program keeps it (the library's lock or the
+ * driver's), or the firmware did not answer in time. Arguments the driver
+ * could not be given whole are refused (-EINVAL, -EFBIG) before any
+ * request. The operations marked "alone" take the card's lock around the
+ * request themselves (nesting inside a caller's hold) and give -ETIME,
+ * with nothing sent, when another program keeps the card past
+ * RUK_LOCK_WAIT_MS. Nothing here prints.
+ */
+#define RUK_BUSY_TEXT "Device is busy. Please try later"
+
+/* Resets, alone: a restarting firmware reads its record and slot from flash. */
+int ruk_fw_reset(int fd);
+int ruk_hard_reset(int fd);
+
+/* Backup, restore and the data state. */
+int ruk_backup(int fd);
+int ruk_restore(int fd);
+int ruk_clear_error(int fd);
+int ruk_get_backup_stats(int fd, backup_stats_t *stats);
+/* The raw status word behind ruk_get_status, and the data validity word. */
+int ruk_get_status_word(int fd, u64_t *word);
+int ruk_get_data_validity(int fd, u64_t *word);
+/*
+ * The failed DRAM blocks of the last backup or restore into blocks (room
+ * for max_blocks): their number, the list ending at the driver's all-zero
+ * entry or at max_blocks.
+ */
+int ruk_get_err_blocks(int fd, err_block_t *blocks, u32_t max_blocks);
+/* The driver's kernel IO test: at least one request of at least one byte. */
+int ruk_run_io_test(int fd, const ruk_iotest_t *test);
+
+/* The SSD. ruk_send_ssd_fw hands an image to the card as it is, alone. */
+int ruk_ssd_format(int fd);
+int ruk_ssd_trim(int fd);
+int ruk_ssd_identify(int fd, ata_identify_data_t *id);
+int ruk_send_ssd_fw(int fd, const void *image, size_t size);
+
+/*
+ * The EEPROM: reading needs room for RUK_EEPROM_SIZE bytes; a write of up
+ * to RUK_EEPROM_SIZE bytes is alone.
+ */
+int ruk_eeprom_read(int fd, void *buf, size_t size);
+int ruk_eeprom_write(int fd, const void *data, size_t size);
+
+/*
+ * The supercap and its charger. A charger transaction moves 0, 1 or 2
+ * bytes; the ADC has RUK_SCAP_ADC_CHANNELS channels, read in mV; the
+ * health measurement starts in mode 0 (offline) or 1 (online).
+ */
+#define RUK_SCAP_ADC_CHANNELS 8u
+int ruk_chrgr_read(int fd, u8_t cmd, u8_t nr_bytes, u16_t *data);
+int ruk_chrgr_write(int fd, u8_t cmd, u8_t nr_bytes, u16_t data);
+int ruk_set_scap_vol(int fd, u32_t mv);
+int ruk_get_scap_vol(int fd, scap_vol_t *vol);
+int ruk_read_scap_adc(int fd, u32_t channel, u32_t *mv);
+int ruk_start_scap_hchk(int fd, u32_t mode);
+
+/*
+ * The driver and the card's controls. Register addresses are judged by the
+ * driver. The two texts are written NUL-terminated into text, which needs
+ * room for the driver's buffer and its terminator (RUK_DMA_DUMP_LEN + 1,
+ * RUK_FW_VER_BUF_LEN + 1). DDR voltage selectors are 0 to 3, error numbers
+ * RUK_INJE_SCAP_DISCONNECT to RUK_INJE_INV_DATA.
+ */
+int ruk_get_drv_version(int fd, ruk_drv_version_t *version);
+int ruk_reg_read(int fd, u32_t addr, u32_t *value);
+int ruk_reg_write(int fd, u32_t addr, u32_t value);
+int ruk_dma_dump_text(int fd, char *text, size_t size);
+int ruk_fw_version_text(int fd, char *text, size_t size);
+int ruk_set_forced_ecc(int fd, int on, u8_t ecc);
+int ruk_select_ddr_vol(int fd, u32_t selector);
+int ruk_inject_error(int fd, u32_t error_nr);
 
 /* Device queries and controls. */
 int ruk_get_dev_count(int fd, uint32_t *count);

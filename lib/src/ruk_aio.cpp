@@ -5,6 +5,7 @@
  * query and the wait. Nothing here prints; every result is the driver's.
  */
 #include <string.h>
+#include "ruk_drv.h"
 #include "ruklib.h"
 
 ssize_t ruk_read(int fd, void *buf, size_t count, off_t offset)
@@ -19,7 +20,7 @@ ssize_t ruk_read(int fd, void *buf, size_t count, off_t offset)
 	cb.io_type = NV_BARRIER_IO;
 	cb.io_vcnt = 1;
 	cb.io_vec = &iov;
-	int ret = ruk_ioctl(fd, RUK_IOC_AIO, &cb);
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_AIO, &cb);
 	return ret == 0 ? static_cast<ssize_t>(count) : ret;
 }
 
@@ -36,7 +37,7 @@ ssize_t ruk_async_write_vec(int fd, ruk_iotype_t type, struct iovec *iovs, int n
 	cb.io_type = type;
 	cb.io_vcnt = static_cast<u32_t>(num_vec);
 	cb.io_vec = iovs;
-	int ret = ruk_ioctl(fd, RUK_IOC_AIO, &cb);
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_AIO, &cb);
 	if (ret != 0)
 		return ret;
 	if (nv_id)
@@ -48,7 +49,7 @@ ssize_t ruk_async_write_vec(int fd, ruk_iotype_t type, struct iovec *iovs, int n
 uint64_t ruk_get_completed_id(int fd)
 {
 	u64_t id = 0;
-	if (ruk_ioctl(fd, RUK_IOC_GET_COMPLETED_ID, &id) != 0)
+	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_COMPLETED_ID, &id) != 0)
 		return UINT64_MAX;
 	return id;
 }
@@ -56,5 +57,5 @@ uint64_t ruk_get_completed_id(int fd)
 int ruk_wait_on_completion(int fd, uint64_t io_id)
 {
 	u64_t id = io_id;
-	return ruk_ioctl(fd, RUK_IOC_WAIT_COMPLETION, &id);
+	return ruk_internal::ruk_ioctl(fd, RUK_IOC_WAIT_COMPLETION, &id);
 }

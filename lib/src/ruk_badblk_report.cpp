@@ -6,6 +6,7 @@
  */
 #include <stdlib.h>
 #include <memory>
+#include "ruk_drv.h"
 #include "ruklib.h"
 #include "ruk_report_text.h"
 
@@ -24,7 +25,7 @@ int ruk_print_bad_blks(int fd, char *buffer, u32_t length)
 		static_cast<err_block_t *>(calloc(1, RUK_ERRBLK_BUF_LEN)), &free);
 	if (!blocks)
 		return -1;
-	if (ruk_ioctl(fd, RUK_IOC_GET_ERR_BLKS, blocks.get()) != 0)
+	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_ERR_BLKS, blocks.get()) != 0)
 		return -1;
 
 	report_buf r{buffer, length, 0};

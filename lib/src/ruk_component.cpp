@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "ruk_drv.h"
 #include "ruklib.h"
 #include "ruk_flash_chip.h"
 #include "ruk_format.h"
@@ -88,7 +89,7 @@ static int send_payload(int fd, unsigned long request, const fw_hdr_t *hdr)
 	memset(&fi, 0, sizeof(fi));
 	fi.file_buf = fw_hdr_get_file(hdr);
 	fi.file_size = hdr->hdr_gen.hdr_size;
-	return ruk_ioctl(fd, request, &fi);
+	return ruk_internal::ruk_ioctl(fd, request, &fi);
 }
 
 int ruk_internal::ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <memory>
+#include "ruk_drv.h"
 #include "ruklib.h"
 #include "ruk_guards.h"
 
@@ -17,7 +18,7 @@ int ruk_get_dev_count(int fd, uint32_t *count)
 {
 	u32_t n = 0;
 	*count = 0;
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_DEV_COUNT, &n);
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_DEV_COUNT, &n);
 	if (ret == 0)
 		*count = n;
 	return ret;
@@ -30,7 +31,7 @@ int ruk_wait_on_alerts(int fd, uint32_t *dev_map, uint32_t *alert_cause, uint32_
 	*alert_cause = 0;
 	memset(&alert, 0, sizeof(alert));
 	alert.r_alert_wait_msec = msec;
-	int ret = ruk_ioctl(fd, RUK_IOC_WAIT_ALERTS, &alert);
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_WAIT_ALERTS, &alert);
 	if (ret != 0)
 		return ret;
 	*dev_map = alert.r_dev_map;
@@ -42,7 +43,7 @@ int ruk_get_dev_alert(int fd, uint32_t *alert_cause)
 {
 	u32_t cause = 0;
 	*alert_cause = 0;
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_ALERT, &cause);
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_ALERT, &cause);
 	if (ret != 0)
 		return ret;
 	*alert_cause = cause;
@@ -51,7 +52,7 @@ int ruk_get_dev_alert(int fd, uint32_t *alert_cause)
 
 int ruk_clear_dev_alert(int fd, uint32_t alert_cause)
 {
-	return ruk_ioctl_val(fd, RUK_IOC_CLEAR_ALERT, alert_cause);
+	return ruk_internal::ruk_ioctl_val(fd, RUK_IOC_CLEAR_ALERT, alert_cause);
 }
 
 /* The driver is given a 4096-byte buffer; only its first 272 bytes count. */
@@ -64,7 +65,7 @@ int ruk_get_info(int fd, ruk_info_t *info)
 	if (!buf)
 		return -ENOMEM;
 	memset(buf.get(), 0, sizeof(ruk_info_t));
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_INFO, buf.get());
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_INFO, buf.get());
 	if (ret != 0)
 		return ret;
 	memcpy(info, buf.get(), sizeof(ruk_info_t));
@@ -75,7 +76,7 @@ int ruk_get_info(int fd, ruk_info_t *info)
 int ruk_get_status(int fd, ruk_status_t *status)
 {
 	u64_t word = 0;
-	if (ruk_ioctl(fd, RUK_IOC_GET_STATUS, &word) != 0)
+	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_STATUS, &word) != 0)
 		return -1;
 	u32_t low = static_cast<u32_t>(word);
 	memcpy(status, &low, sizeof(*status));
@@ -84,7 +85,7 @@ int ruk_get_status(int fd, ruk_status_t *status)
 
 int ruk_ping(int fd)
 {
-	return ruk_ioctl_val(fd, RUK_IOC_PING, 0);
+	return ruk_internal::ruk_ioctl_val(fd, RUK_IOC_PING, 0);
 }
 
 /* The caller provides room for RUK_THERMAL_MAX_RECS records. */
@@ -94,7 +95,7 @@ int ruk_read_thermal_log(int fd, ruk_temprec_t *trecords, uint32_t *nr_records)
 	memset(&tlog, 0, sizeof(tlog));
 	tlog.temp_records = trecords;
 	*nr_records = 0;
-	if (ruk_ioctl(fd, RUK_IOC_GET_THERMAL_LOG, &tlog) < 0)
+	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_THERMAL_LOG, &tlog) < 0)
 		return -1;
 	*nr_records = tlog.nr_records;
 	return 0;
@@ -106,7 +107,7 @@ int ruk_clear_thermal_log(int fd, uint32_t nr_records)
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return -1;
-	return ruk_ioctl_val(fd, RUK_IOC_CLEAR_THERMAL_LOG, nr_records);
+	return ruk_internal::ruk_ioctl_val(fd, RUK_IOC_CLEAR_THERMAL_LOG, nr_records);
 }
 
 int ruk_set_attr(int fd, uint32_t attr_key, u32_t attr_value)
@@ -115,7 +116,7 @@ int ruk_set_attr(int fd, uint32_t attr_key, u32_t attr_value)
 	memset(&pair, 0, sizeof(pair));
 	pair.r_attr = attr_key;
 	pair.r_value = attr_value;
-	return ruk_ioctl(fd, RUK_IOC_SET_ATTR, &pair);
+	return ruk_internal::ruk_ioctl(fd, RUK_IOC_SET_ATTR, &pair);
 }
 
 int ruk_get_attr(int fd, uint32_t attr_key, u32_t *attr_value)
@@ -123,7 +124,7 @@ int ruk_get_attr(int fd, uint32_t attr_key, u32_t *attr_value)
 	attr_pair_t pair;
 	memset(&pair, 0, sizeof(pair));
 	pair.r_attr = attr_key;
-	if (ruk_ioctl(fd, RUK_IOC_GET_ATTR, &pair) < 0)
+	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_ATTR, &pair) < 0)
 		return -1;
 	*attr_value = pair.r_value;
 	return 0;

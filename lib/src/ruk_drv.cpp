@@ -1,9 +1,12 @@
 /*
- * The one place the library issues driver requests. The driver's result and
- * errno pass through unchanged: callers decide what a failure means.
+ * The one place the library issues driver requests (ruk_drv.h).
  */
+#include <errno.h>
 #include <sys/ioctl.h>
+#include "ruk_drv.h"
 #include "ruklib.h"
+
+namespace ruk_internal {
 
 int ruk_ioctl(int fd, unsigned long code, void *arg)
 {
@@ -15,3 +18,57 @@ int ruk_ioctl_val(int fd, unsigned long code, unsigned long value)
 {
 	return ioctl(fd, code, value);
 }
+
+int fail_with(int err)
+{
+	errno = err;
+	return -err;
+}
+
+/* A failed request without an errno still fails, as an I/O error. */
+static int checked(int ret)
+{
+	if (ret == 0)
+		return 0;
+	return fail_with(errno != 0 ? errno : EIO);
+}
+
+int request(int fd, unsigned long code, void *arg)
+{
+	errno = 0;
+	return checked(ioctl(fd, code, arg));
+}
+
+int request_val(int fd, unsigned long code, unsigned long value)
+{
+	errno = 0;
+	return checked(ioctl(fd, code, value));
+}
+
+/* The lock's own failure: ETIME for a card another program keeps. */
+static int lock_failure()
+{
+	return fail_with(errno != 0 ? errno : ENOLCK);
+}
+
+int request_alone(int fd, unsigned long code, void *arg)
+{
+	errno = 0;
+	if (ruk_lock_card(fd) != 0)
+		return lock_failure();
+	int ret = request(fd, code, arg);
+	ruk_unlock_card(fd);
+	return ret;
+}
+
+int request_val_alone(int fd, unsigned long code, unsigned long value)
+{
+	errno = 0;
+	if (ruk_lock_card(fd) != 0)
+		return lock_failure();
+	int ret = request_val(fd, code, value);
+	ruk_unlock_card(fd);
+	return ret;
+}
+
+}  // namespace ruk_internal

@@ -14,6 +14,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include "ruk_drv.h"
 #include "ruklib.h"
 #include "ruk_guards.h"
 #include "ruk_window.h"
@@ -23,7 +24,7 @@ using namespace ruk_internal;
 static int read_ring(int fd, event_log_t *ring)
 {
 	memset(ring, 0, sizeof(*ring));
-	return ruk_ioctl(fd, RUK_IOC_GET_EVENT_LOG, ring) < 0 ? -1 : 0;
+	return ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_EVENT_LOG, ring) < 0 ? -1 : 0;
 }
 
 /* Wrapped distance from rd to wr; pointers below max give 0 to max - 1. */
@@ -121,5 +122,5 @@ int ruk_clear_events(int fd, uint32_t nr_events)
 	u64_t new_rd = u64_t{ring.e_rd_ptr} + nr_events;
 	if (new_rd >= ring.e_max_events)
 		new_rd -= ring.e_max_events;
-	return ruk_ioctl_val(fd, RUK_IOC_SET_EVENT_RD_PTR, static_cast<unsigned long>(new_rd));
+	return ruk_internal::ruk_ioctl_val(fd, RUK_IOC_SET_EVENT_RD_PTR, static_cast<unsigned long>(new_rd));
 }

@@ -14,6 +14,7 @@
 #include <string.h>
 #include <time.h>
 #include <memory>
+#include "ruk_drv.h"
 #include "ruklib.h"
 #include "ruk_errno_guard.h"
 #include "ruk_flash_chip.h"
@@ -88,7 +89,7 @@ int ruk_internal::ruk_map_flash(int devfd, char **addr, u32_t offset)
 		fprintf(stderr, "mmap error\n");
 		return -1;
 	}
-	if (ruk_ioctl_val(devfd, RUK_IOC_SET_FLASH_WINDOW, offset) < 0) {
+	if (ruk_internal::ruk_ioctl_val(devfd, RUK_IOC_SET_FLASH_WINDOW, offset) < 0) {
 		errno_kept kept;
 		progress_hide();
 		fprintf(stderr, "remap error\n");
@@ -262,7 +263,7 @@ ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 	u32_t buf_off = 0;
 	u32_t count = bytes_left < RUK_FLASH_SECTOR_SIZE ? bytes_left : RUK_FLASH_SECTOR_SIZE;
 	do {
-		if (ruk_ioctl_val(fd, RUK_IOC_SET_FLASH_WINDOW, sector) != 0) {
+		if (ruk_internal::ruk_ioctl_val(fd, RUK_IOC_SET_FLASH_WINDOW, sector) != 0) {
 			failure.keep();
 			break;
 		}

@@ -17,6 +17,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include "ruk_drv.h"
 #include "ruklib.h"
 #include "ruk_errno_guard.h"
 #include "ruk_guards.h"
@@ -51,7 +52,7 @@ u32_t ruk_internal::print_scap_health(char *buffer, u32_t length, u32_t life)
 static int read_backup_stats(int fd, backup_stats_t *b)
 {
 	memset(b, 0, sizeof(*b));
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, b);
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, b);
 	if (ret != 0) {
 		errno_kept kept;
 		fprintf(stderr, "Get Backup Stats failed: %d\n", ret);
@@ -256,7 +257,7 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose)
 {
 	ruk_drv_version_t drv;
 	memset(&drv, 0, sizeof(drv));
-	int ret = ruk_ioctl(fd, RUK_IOC_DRV_VERSION, &drv);
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_DRV_VERSION, &drv);
 	if (ret != 0)
 		return request_failed(ret, "DRV_VERSION call failed!");
 
@@ -280,7 +281,7 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose)
 		return ret;
 
 	u64_t word = 0;
-	ret = ruk_ioctl(fd, RUK_IOC_GET_STATUS, &word);
+	ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_STATUS, &word);
 	if (ret != 0)
 		return request_failed(ret, "Get dev status failed!");
 	ruk_status_t st;

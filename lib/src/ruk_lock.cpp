@@ -124,8 +124,12 @@ void ruk_unlock_card(int fd)
 	errno = err;
 }
 
+/* Busy only when another program keeps the card; any other lock failure is the call's own. */
 int ruk_internal::update_card_busy(void)
 {
-	fprintf(stderr, "Device is busy. Please try later\n");
+	if (errno == ETIME)
+		fprintf(stderr, "%s\n", RUK_BUSY_TEXT);
+	else
+		perror("flock");
 	return -1;
 }

@@ -1,18 +1,21 @@
 /*
  * A command's hold on the card's lock, shared by the programs (rukctl,
- * rukdiag, ruknvrst) for the commands that must be alone on the card for
- * their whole run: board data, consuming logs, raw updates, resets and
- * calibration stores. The library's own holds inside them then nest. When
- * another program keeps the card past the library's wait, the busy text is
- * written on standard error and the command gives up. Header-only, like
- * cmd_dispatch.h.
+ * rukdiag, ruknvrst) for the commands that must be alone on the card across
+ * several library calls and their output: board data, consuming logs and
+ * calibration stores. Single operations that must be alone (resets, raw
+ * updates) take the lock inside the library. The library's own holds inside
+ * this one then nest. When another program keeps the card past the
+ * library's wait, the busy text is written on standard error and the
+ * command gives up. Header-only, like cmd_dispatch.h.
  */
 #ifndef CARD_HOLD_H
 #define CARD_HOLD_H
 
-#include <errno.h>
-#include <stdio.h>
+#include "common/req_failure.h"
 #include "ruklib.h"
+
+/* A lock failure other than a busy card is the failed call, with its system text. */
+inline constexpr failure_words LOCK_FAILURE = {nullptr, "flock", false, true};
 
 struct card_hold {
 	int fd;
@@ -23,13 +26,8 @@ struct card_hold {
 	explicit card_hold(int devfd, bool wanted = true)
 		: fd(devfd), held(!wanted || ruk_lock_card(devfd) == 0), locked(wanted && held)
 	{
-		if (held)
-			return;
-		/* Any failure but a busy card is a failed call, with its system text. */
-		if (errno == ETIME)
-			fprintf(stderr, "Device is busy. Please try later\n");
-		else
-			perror("flock");
+		if (!held)
+			report_failure(errno_failure(), LOCK_FAILURE);
 	}
 	card_hold(const card_hold &) = delete;
 	card_hold &operator=(const card_hold &) = delete;

@@ -9,19 +9,12 @@
 #ifndef CONSUME_ERROR_H
 #define CONSUME_ERROR_H
 
-#include <errno.h>
-#include <stdio.h>
+#include "common/req_failure.h"
 
 /* Call with errno as the consume left it (cleared before the consume). */
 inline void report_consume_failure(const char *what)
 {
-	if (errno == ETIME) {
-		fprintf(stderr, "Device is busy. Please try later\n");
-		return;
-	}
-	if (errno != 0)
-		perror("ioctl");
-	fprintf(stderr, "%s\n", what);
+	report_failure(errno_failure(), {what, "ioctl", false, true});
 }
 
 #endif /* CONSUME_ERROR_H */

@@ -163,9 +163,8 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 	fill_info(s, info, time(nullptr));
 
 	ruk_drv_version_t drv;
-	memset(&drv, 0, sizeof(drv));
-	if (ruk_ioctl(fd, RUK_IOC_DRV_VERSION, &drv) != 0)
-		return failed(s, "DRV_VERSION", errno);
+	if (int err = ruk_get_drv_version(fd, &drv); err != 0)
+		return failed(s, "DRV_VERSION", -err);
 	s.driver = std::to_string(drv.r_drv_major) + "." + std::to_string(drv.r_drv_minor) + "." +
 		   std::to_string(drv.r_drv_bugfix);
 
@@ -175,9 +174,8 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 	fill_status(s, st);
 
 	backup_stats_t b;
-	memset(&b, 0, sizeof(b));
-	if (ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, &b) != 0)
-		return failed(s, "GET_BACKUP_STATS", errno);
+	if (int err = ruk_get_backup_stats(fd, &b); err != 0)
+		return failed(s, "GET_BACKUP_STATS", -err);
 	fill_backup(s, b);
 
 	/* Last, so that a card that cannot answer never waits for the lock. */

@@ -1,18 +1,20 @@
 /* rukctl's shared state and helpers (rc_common.h). */
 #include <errno.h>
-#include <stdio.h>
+#include "common/req_failure.h"
 #include "rc_common.h"
 
 int g_devfd = -1;
 char *g_dev_fname;
 
+int request_failed(int err, const char *err_str)
+{
+	return report_failure(err, {err_str, "ioctl", false, true});
+}
+
 void print_cmd_error(const char *err_str)
 {
-	int err = errno;
-	if (err == ETIME) {
-		fprintf(stderr, "Device is busy. Please try later\n");
-	} else if (err != 0) {
-		perror("ioctl");
-		fprintf(stderr, "%s\n", err_str);
-	}
+	/* A failure without a system reason has nothing to tell. */
+	int err = errno_failure();
+	if (err != 0)
+		request_failed(err, err_str);
 }

@@ -10,7 +10,12 @@
 extern int g_devfd;
 extern char *g_dev_fname;
 
-/* Reports a failed driver request by errno; ETIME means the card is busy. */
+/*
+ * Reports a failed request: the busy text for a busy card, else the system's
+ * text for err (a negative errno) and err_str; gives -1.
+ */
+int request_failed(int err, const char *err_str);
+/* The same for a call that left its failure in errno; nothing without one. */
 void print_cmd_error(const char *err_str);
 
 #endif /* RC_COMMON_H */

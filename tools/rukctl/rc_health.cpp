@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include "common/req_failure.h"
 #include "rc_common.h"
 #include "ruk_numarg.h"
 #include "ruklib.h"
@@ -41,15 +42,8 @@ int rc_scap_calib(int argc, char **argv)
 	}
 
 	/* Busy only when the card says so (ETIME); any other failure in ping's own words. */
-	if (ruk_ping(g_devfd) != 0) {
-		if (errno == ETIME) {
-			fprintf(stderr, "Device is busy. Please try later\n");
-		} else {
-			fprintf(stderr, "Firmware ping failed\n");
-			perror("ioctl");
-		}
-		return -1;
-	}
+	if (ruk_ping(g_devfd) != 0)
+		return report_failure(errno_failure(), {"Firmware ping failed", "ioctl", true, true});
 	ruk_info_t info;
 	memset(&info, 0, sizeof(info));
 	if (ruk_get_info(g_devfd, &info) != 0) {
@@ -70,21 +64,18 @@ int rc_scap_calib(int argc, char **argv)
 		return -1;
 	}
 
-	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_SCAP_HCHK_START, mode);
+	int ret = ruk_start_scap_hchk(g_devfd, mode);
 	if (ret == 0) {
 		printf("Supercap health check started. Estimated time: 10 to 30 mins\n");
 		printf("Run 'rukctl %s info' to see the progress\n", g_dev_fname);
 		return 0;
 	}
-	if (errno == EBUSY) {
+	if (ret == -EBUSY) {
 		fprintf(stderr, "Supercap health check already in progress.\n");
 		return 0;
 	}
-	int err = errno;
-	fprintf(stderr, "Start supercap health check failed: %d\n", ret);
-	errno = err;
-	perror("ioctl");
-	return ret;
+	fprintf(stderr, "Start supercap health check failed: %d\n", DRIVER_FAILED);
+	return report_failure(ret, {nullptr, "ioctl", false, false});
 }
 
 typedef struct ruk_attr_ent {

@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <memory>
-#include "common/card_hold.h"
+#include "common/req_failure.h"
 #include "rc_common.h"
 #include "ruk_numarg.h"
 #include "ruklib.h"
@@ -27,20 +27,15 @@ int rc_ping(int, char **)
 	return 0;
 }
 
-/*
- * A restarting firmware reads its record and slot from flash, so a reset
- * waits for a program that is writing them (an update) to finish.
- */
+/* A reset waits for an update that is writing flash (the library holds the card). */
 int rc_reset(int, char **)
 {
-	card_hold hold(g_devfd);
-	if (!hold.held)
-		return -1;
-	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_FW_RESET, 0);
+	int ret = ruk_fw_reset(g_devfd);
 	if (ret != 0) {
-		fprintf(stderr, "Resetting device failed: %d\n", ret);
-		perror("ioctl");
-		return -1;
+		if (report_busy(ret))
+			return -1;
+		fprintf(stderr, "Resetting device failed: %d\n", DRIVER_FAILED);
+		return report_failure(ret, {nullptr, "ioctl", false, false});
 	}
 	printf("Firmware Reset successful\n");
 	return 0;
@@ -48,14 +43,12 @@ int rc_reset(int, char **)
 
 int rc_hardreset(int, char **)
 {
-	card_hold hold(g_devfd);
-	if (!hold.held)
-		return -1;
-	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_HARD_RESET, 0);
+	int ret = ruk_hard_reset(g_devfd);
 	if (ret != 0) {
-		fprintf(stderr, "Hard resetting failed: %d\n", ret);
-		perror("ioctl");
-		return -1;
+		if (report_busy(ret))
+			return -1;
+		fprintf(stderr, "Hard resetting failed: %d\n", DRIVER_FAILED);
+		return report_failure(ret, {nullptr, "ioctl", false, false});
 	}
 	printf("Hard Reset successful\n");
 	return 0;
@@ -63,20 +56,16 @@ int rc_hardreset(int, char **)
 
 int rc_acquit(int, char **)
 {
-	if (ruk_ioctl_val(g_devfd, RUK_IOC_CLEAR_ERROR, 0) != 0) {
-		print_cmd_error("Failed to clear device error state");
-		return -1;
-	}
+	if (int ret = ruk_clear_error(g_devfd); ret != 0)
+		return request_failed(ret, "Failed to clear device error state");
 	printf("Backup/Restore error cleared\n");
 	return 0;
 }
 
 int rc_ssd_format(int, char **)
 {
-	if (ruk_ioctl_val(g_devfd, RUK_IOC_SSD_FORMAT, 0) != 0) {
-		print_cmd_error("Failed to format device SSD");
-		return -1;
-	}
+	if (int ret = ruk_ssd_format(g_devfd); ret != 0)
+		return request_failed(ret, "Failed to format device SSD");
 	printf("SSD DOM formatted\n");
 	return 0;
 }
@@ -137,9 +126,6 @@ int rc_regdump(int, char **)
  */
 int rc_reg_rw(int argc, char **argv)
 {
-	reg_io_t reg;
-	memset(&reg, 0, sizeof(reg));
-
 	uint64_t addr = 0;
 	const char *end = num_lead(argv[0], NUM_HEX, UINT64_MAX, &addr);
 	if (end == nullptr || (*end != '\0' && *end != '=')) {
@@ -157,9 +143,10 @@ int rc_reg_rw(int argc, char **argv)
 		}
 		value = argv[1];
 	}
-	if (value != nullptr) {
-		reg.rw = 1;
-		if (!num_whole32(value, NUM_HEX, UINT32_MAX, &reg.reg_val)) {
+	bool write = value != nullptr;
+	u32_t val = 0;
+	if (write) {
+		if (!num_whole32(value, NUM_HEX, UINT32_MAX, &val)) {
 			fprintf(stderr, "Invalid register value: %s (32-bit hexadecimal)\n", value);
 			return -1;
 		}
@@ -169,14 +156,13 @@ int rc_reg_rw(int argc, char **argv)
 			static_cast<unsigned long long>(addr), RUK_REG_MAX_ADDR);
 		return -1;
 	}
-	reg.reg_addr = static_cast<u32_t>(addr);
+	u32_t reg = static_cast<u32_t>(addr);
 
-	int ret = ruk_ioctl(g_devfd, RUK_IOC_REG_RW, &reg);
-	if (ret == 0)
-		printf("%08X: %08X\n", reg.reg_addr, reg.reg_val);
-	else
-		perror("ioctl");
-	return ret;
+	int ret = write ? ruk_reg_write(g_devfd, reg, val) : ruk_reg_read(g_devfd, reg, &val);
+	if (ret != 0)
+		return report_failure(ret, {nullptr, "ioctl", false, false});
+	printf("%08X: %08X\n", reg, val);
+	return 0;
 }
 
 /* Writes the whole NVSRAM window, raw, to standard output. */

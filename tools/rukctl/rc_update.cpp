@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
-#include "common/card_hold.h"
+#include "common/req_failure.h"
 #include "rc_common.h"
 #include "ruklib.h"
 #include "rukctl.h"
@@ -148,15 +148,6 @@ struct raw_file {
 	}
 };
 
-static int send_file(unsigned long request, const raw_file &f)
-{
-	file_info_t fi;
-	memset(&fi, 0, sizeof(fi));
-	fi.file_buf = static_cast<u8_t *>(f.map);
-	fi.file_size = static_cast<u32_t>(f.size);
-	return ruk_ioctl(g_devfd, request, &fi);
-}
-
 /* SSD firmware of more than 4 GiB cannot be described to the driver. */
 int rc_ssd_update_raw(int, char **argv)
 {
@@ -171,14 +162,13 @@ int rc_ssd_update_raw(int, char **argv)
 	}
 	if (f.map_file("Failed to mmap ssd firmware file\n") != 0)
 		return -1;
-	card_hold hold(g_devfd);  /* an update is alone on the card */
-	if (!hold.held)
-		return -1;
-	int ret = send_file(RUK_IOC_SSD_FW_UPDATE, f);
+	/* The library keeps the card to itself for the update. */
+	int ret = ruk_send_ssd_fw(g_devfd, f.map, f.size);
 	if (ret != 0) {
-		fprintf(stderr, "Update SSD FW ioctl failed: %d\n", ret);
-		perror("ioctl");
-		return -1;
+		if (report_busy(ret))
+			return -1;
+		fprintf(stderr, "Update SSD FW ioctl failed: %d\n", DRIVER_FAILED);
+		return report_failure(ret, {nullptr, "ioctl", false, false});
 	}
 	return 0;
 }
@@ -195,13 +185,15 @@ int rc_update_eeprom_raw(int, char **argv)
 	}
 	if (f.map_file("Failed to mmap eeprom file\n") != 0)
 		return -1;
-	card_hold hold(g_devfd);  /* an update is alone on the card */
-	if (!hold.held)
+	/* The library keeps the card to itself for the update. */
+	int ret = ruk_eeprom_write(g_devfd, f.map, f.size);
+	if (ret != 0) {
+		if (report_busy(ret))
+			return -1;
+		printf("EEPROM Updated failed! err: %d\n", DRIVER_FAILED);
 		return -1;
-	int ret = send_file(RUK_IOC_EEPROM_UPDATE, f);
-	if (ret != 0)
-		printf("EEPROM Updated failed! err: %d\n", ret);
-	return ret;
+	}
+	return 0;
 }
 
 int rc_read_eeprom(int, char **)
@@ -212,13 +204,8 @@ int rc_read_eeprom(int, char **)
 		fprintf(stderr, "Failed to allocate memory\n");
 		return -1;
 	}
-	file_info_t fi;
-	memset(&fi, 0, sizeof(fi));
-	fi.file_buf = buf.get();
-	fi.file_size = RUK_EEPROM_SIZE;
-	int ret = ruk_ioctl(g_devfd, RUK_IOC_EEPROM_READ, &fi);
-	if (ret != 0) {
-		fprintf(stderr, "EEPROM read failed! err: %d\n", ret);
+	if (ruk_eeprom_read(g_devfd, buf.get(), RUK_EEPROM_SIZE) != 0) {
+		fprintf(stderr, "EEPROM read failed! err: %d\n", DRIVER_FAILED);
 		return -1;
 	}
 	size_t done = 0;

@@ -4,6 +4,7 @@
  * blocks), q (data validity), w (readiness for writes); and k, which has
  * the driver run a kernel IO test on the card's memory.
  */
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include "card_status.h"
@@ -12,9 +13,8 @@
 #include "rukdiag.h"
 #include "common/size_arg.h"
 
-/* Error-block list buffer of this tool: 512 entries. */
-static constexpr u32_t ERRBLK_BUF_LEN = 4096;
-static constexpr u32_t ERRBLK_MAX = ERRBLK_BUF_LEN / sizeof(err_block_t);
+/* Error blocks this tool lists at most. */
+static constexpr u32_t ERRBLK_MAX = 512;
 
 /* Quarters of a backup in the statistics record. */
 static constexpr u32_t BACKUP_QUARTERS = 4;
@@ -22,8 +22,7 @@ static constexpr u32_t BACKUP_QUARTERS = 4;
 int get_backup_stats(int fd)
 {
 	backup_stats_t st;
-	memset(&st, 0, sizeof(st));
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, &st);
+	int ret = ruk_get_backup_stats(fd, &st);
 	if (ret != 0)
 		return driver_error(ret);
 
@@ -45,22 +44,20 @@ int get_backup_stats(int fd)
 	return 0;
 }
 
-/* The list ends at the first all-zero entry or at the end of the buffer. */
+/* The list ends at the first all-zero entry or after ERRBLK_MAX entries. */
 int get_err_blks(int fd)
 {
-	heap_buf buf = alloc_zeroed(ERRBLK_BUF_LEN);
+	heap_buf buf = alloc_zeroed(ERRBLK_MAX * sizeof(err_block_t));
 	if (!buf)
 		return -1;
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_ERR_BLKS, buf.get());
-	if (ret != 0)
+	err_block_t *blocks = reinterpret_cast<err_block_t *>(buf.get());
+	int ret = ruk_get_err_blocks(fd, blocks, ERRBLK_MAX);
+	if (ret < 0)
 		return driver_error(ret);
 
-	const err_block_t *blocks = reinterpret_cast<const err_block_t *>(buf.get());
 	u32_t i = 0;
-	for (; i < ERRBLK_MAX; i++) {
+	for (; i < static_cast<u32_t>(ret); i++) {
 		const err_block_t &b = blocks[i];
-		if (b.e_qword_off == 0 && b.e_blk_size == 0)
-			break;
 		printf("[%u] offset: 0x%010llx size: 0x%08x, op: %u\n", i,
 		       static_cast<unsigned long long>(u64_t{b.e_qword_off} * 8),
 		       static_cast<u32_t>(b.e_blk_size), static_cast<u32_t>(b.e_err_op));
@@ -76,7 +73,7 @@ int get_err_blks(int fd)
 int query_data_validity(int fd)
 {
 	u64_t word = 0;
-	int ret = ruk_ioctl(fd, RUK_IOC_DATA_VALIDITY, &word);
+	int ret = ruk_get_data_validity(fd, &word);
 	if (ret != 0)
 		return driver_error(ret);
 	if ((word >> 32) != 0) {
@@ -97,7 +94,7 @@ int query_data_validity(int fd)
 int query_write_readiness(int fd)
 {
 	u64_t word = 0;
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_STATUS, &word);
+	int ret = ruk_get_status_word(fd, &word);
 	if (ret != 0)
 		return driver_error(ret);
 
@@ -157,12 +154,13 @@ int ruk_io_test(int fd, int argc, char **argv)
 	t.pattern = static_cast<u8_t>(pattern);
 	t.offset = 0;
 
-	int ret = ruk_ioctl(fd, RUK_IOC_IO_TEST, &t);
+	int ret = ruk_run_io_test(fd, &t);
 	if (ret == 0) {
 		printf("IO test completed\n");
-	} else {
-		printf("IO test failed\n");
-		perror("io test:");
+		return 0;
 	}
-	return ret;
+	printf("IO test failed\n");
+	errno = -ret;
+	perror("io test:");
+	return -1;
 }

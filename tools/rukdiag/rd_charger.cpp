@@ -157,29 +157,23 @@ static const char *status_bit_text(const scap_chrgr_status_set_t &row, u32_t bit
 
 static int scap_chrgr_read(int fd, u8_t cmd, u8_t nr_bytes, u16_t *data)
 {
-	scap_chrgr_cmd_t c;
-	memset(&c, 0, sizeof(c));
-	c.cmd = cmd;
-	c.nr_bytes = nr_bytes;
-	int ret = ruk_ioctl(fd, RUK_IOC_CHRGR_READ, &c);
-	if (ret != 0)
+	int ret = ruk_chrgr_read(fd, cmd, nr_bytes, data);
+	if (ret != 0) {
 		printf("read from charger failed. cmd: %02x, bytes: %u\n", cmd, nr_bytes);
-	*data = c.data;
-	return ret;
+		return -1;
+	}
+	return 0;
 }
 
 static int scap_chrgr_set(int fd, u8_t cmd, u8_t nr_bytes, u16_t data)
 {
-	scap_chrgr_cmd_t c;
-	memset(&c, 0, sizeof(c));
-	c.cmd = cmd;
-	c.nr_bytes = nr_bytes;
-	c.data = data;
-	int ret = ruk_ioctl(fd, RUK_IOC_CHRGR_WRITE, &c);
-	if (ret != 0)
+	int ret = ruk_chrgr_write(fd, cmd, nr_bytes, data);
+	if (ret != 0) {
 		printf("writing to charger failed. cmd: %02x, bytes: %u, data: %04x\n", cmd,
 		       nr_bytes, data);
-	return ret;
+		return -1;
+	}
+	return 0;
 }
 
 /* A register reading 0 takes one line; one with bits set a block between empty lines. */
@@ -248,7 +242,7 @@ int scap_chrgr_set_vol(int fd, int argc, char **argv)
 		       argv[2], SCAP_CHRG_MIN_MV, SCAP_CHRG_MAX_MV);
 		return -1;
 	}
-	int ret = ruk_ioctl_val(fd, RUK_IOC_SET_SCAP_VOL, mv);
+	int ret = ruk_set_scap_vol(fd, mv);
 	if (ret != 0)
 		return driver_error(ret);
 	return 0;

@@ -4,6 +4,7 @@
  * reaching into the dispatcher.
  */
 #include <stdio.h>
+#include "common/req_failure.h"
 #include "common/stdout_check.h"
 #include "rd_common.h"
 
@@ -33,10 +34,17 @@ int get_confirmation(const char *)
 	return 0;
 }
 
-int driver_error(int ret)
+int driver_error(int)
 {
-	printf("Driver returned error: %d\n", ret);
+	printf("Driver returned error: %d\n", DRIVER_FAILED);
 	return -1;
+}
+
+int alone_error(int err)
+{
+	if (report_busy(err))
+		return -1;
+	return driver_error(err);
 }
 
 bool output_written(void)

@@ -5,10 +5,11 @@
  * injection), forced ECC, register access, the supercap ADC channels and
  * voltage, the driver's DMA pointers, the firmware version, the supercap
  * calibration, the library's device and event reports, and the raw flash
- * image. Every request goes through ruk_ioctl/ruk_ioctl_val. The two
+ * image. Every request goes through the library's typed requests. The two
  * reports hold the card's lock for their whole run (the device report reads
- * the board data from flash, the event report consumes what it shows); a
- * card another program keeps gets the busy text on standard error.
+ * the board data from flash, the event report consumes what it shows), the
+ * firmware reset holds it inside the library; a card another program keeps
+ * gets the busy text on standard error.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -21,38 +22,35 @@
 #include "ruk_numarg.h"
 #include "rukdiag.h"
 
-/* A request sent with the integer 0 that reports one success text. */
+/* A request without arguments that reports one success text. */
 struct plain_request_t {
-	unsigned long code;
+	int (*send)(int fd);
 	const char *confirm;  /* words for the confirmation hook, or nullptr */
 	const char *done;
-	bool alone;  /* holds the card's lock, after the confirmation */
+	int (*failed)(int err);  /* alone_error for what keeps the card to itself */
 };
 
-static constexpr plain_request_t g_backup = {RUK_IOC_BACKUP, "DRAM backup",
-					     "RUK Backup successful", false};
-static constexpr plain_request_t g_format = {RUK_IOC_SSD_FORMAT, "DOM format",
-					     "RUK SSD format successful", false};
-static constexpr plain_request_t g_restore = {RUK_IOC_RESTORE, "DRAM restore",
-					      "RUK Restore successful", false};
-/* A restarting firmware reads its record and slot from flash: not mid-update. */
-static constexpr plain_request_t g_reset = {RUK_IOC_FW_RESET, "Reset Firmware",
-					    "Firmware Reset successful", true};
-static constexpr plain_request_t g_trim = {RUK_IOC_SSD_TRIM, nullptr, "RUK SSD Trimmed",
-					   false};
-static constexpr plain_request_t g_clear = {RUK_IOC_CLEAR_ERROR, nullptr,
-					    "Backup statistics record cleared", false};
+static constexpr plain_request_t g_backup = {ruk_backup, "DRAM backup", "RUK Backup successful",
+					     driver_error};
+static constexpr plain_request_t g_format = {ruk_ssd_format, "DOM format",
+					     "RUK SSD format successful", driver_error};
+static constexpr plain_request_t g_restore = {ruk_restore, "DRAM restore",
+					      "RUK Restore successful", driver_error};
+/* The reset keeps the card to itself (after the confirmation): not mid-update. */
+static constexpr plain_request_t g_reset = {ruk_fw_reset, "Reset Firmware",
+					    "Firmware Reset successful", alone_error};
+static constexpr plain_request_t g_trim = {ruk_ssd_trim, nullptr, "RUK SSD Trimmed",
+					   driver_error};
+static constexpr plain_request_t g_clear = {ruk_clear_error, nullptr,
+					    "Backup statistics record cleared", driver_error};
 
 static int run_plain(int fd, const plain_request_t &req)
 {
 	if (req.confirm && get_confirmation(req.confirm) != 0)
 		return -1;
-	card_hold hold(fd, req.alone);
-	if (!hold.held)
-		return -1;
-	int ret = ruk_ioctl_val(fd, req.code, 0);
+	int ret = req.send(fd);
 	if (ret != 0)
-		return driver_error(ret);
+		return req.failed(ret);
 	printf("%s\n", req.done);
 	return 0;
 }
@@ -66,7 +64,7 @@ int clear_backup_stats(int fd) { return run_plain(fd, g_clear); }
 
 int nvram_ping_fw(int fd)
 {
-	if (ruk_ioctl_val(fd, RUK_IOC_PING, 0) != 0) {
+	if (ruk_ping(fd) != 0) {
 		printf("Firmware ping failed\n");
 		return -1;
 	}
@@ -76,17 +74,17 @@ int nvram_ping_fw(int fd)
 
 /* A request whose integer argument is a decimal number in [low, high]. */
 struct value_request_t {
-	unsigned long code;
+	int (*send)(int fd, u32_t value);
 	u32_t low;
 	u32_t high;
 	const char *refusal;  /* names what the number is */
 };
 
 /* DDR voltage selectors: 0 1.62 V, 1 1.75 V, 2 1.8 V, 3 1.98 V. */
-static constexpr value_request_t g_ddr_vol = {RUK_IOC_DDR_VOL_SELECT, 0, 3,
+static constexpr value_request_t g_ddr_vol = {ruk_select_ddr_vol, 0, 3,
 					      "Not a valid voltage selector"};
 /* The error numbers the usage text lists (g_inject, rd_common.h). */
-static constexpr value_request_t g_inject_req = {RUK_IOC_INJECT_ERROR, g_inject[0].number,
+static constexpr value_request_t g_inject_req = {ruk_inject_error, g_inject[0].number,
 						 g_inject[g_nr_inject - 1].number,
 						 "Not a valid selection"};
 
@@ -102,7 +100,7 @@ static int run_value(int fd, int argc, char **argv, const value_request_t &req)
 		       req.high);
 		return -1;
 	}
-	int ret = ruk_ioctl_val(fd, req.code, value);
+	int ret = req.send(fd, value);
 	if (ret != 0)
 		return driver_error(ret);
 	return 0;
@@ -134,10 +132,10 @@ int forced_ecc(int fd, int argc, char **argv)
 		}
 		ecc &= 0xFF;
 		printf("Enabling forced ECC with byte %02x\n", ecc);
-		ret = ruk_ioctl_val(fd, RUK_IOC_FORCED_ECC_ON, ecc);
+		ret = ruk_set_forced_ecc(fd, 1, static_cast<u8_t>(ecc));
 	} else {
 		printf("Disabling forced ECC\n");
-		ret = ruk_ioctl_val(fd, RUK_IOC_FORCED_ECC_OFF, 0);
+		ret = ruk_set_forced_ecc(fd, 0, 0);
 	}
 	if (ret != 0)
 		return driver_error(ret);
@@ -154,8 +152,6 @@ int rw_reg(int fd, int argc, char **argv)
 		print_usage();
 		return -1;
 	}
-	reg_io_t reg;
-	memset(&reg, 0, sizeof(reg));
 	/* Address and value are read whole; a number beyond 32 bits is refused, not cut. */
 	uint64_t addr = 0;
 	if (!num_whole(argv[2], NUM_HEX, UINT64_MAX, &addr)) {
@@ -168,36 +164,30 @@ int rw_reg(int fd, int argc, char **argv)
 		       static_cast<unsigned long long>(addr), RUK_REG_MAX_ADDR);
 		return -1;
 	}
-	reg.reg_addr = static_cast<u32_t>(addr);
-	if (argc > 3) {
-		reg.rw = 1;
-		if (!num_whole32(argv[3], NUM_HEX, UINT32_MAX, &reg.reg_val)) {
-			printf("Invalid register value: %s (32-bit hexadecimal)\n", argv[3]);
-			return -1;
-		}
+	u32_t reg = static_cast<u32_t>(addr);
+	u32_t val = 0;
+	bool write = argc > 3;
+	if (write && !num_whole32(argv[3], NUM_HEX, UINT32_MAX, &val)) {
+		printf("Invalid register value: %s (32-bit hexadecimal)\n", argv[3]);
+		return -1;
 	}
-	int ret = ruk_ioctl(fd, RUK_IOC_REG_RW, &reg);
-	if (ret == 0)
-		printf("%08X: %08X\n", reg.reg_addr, reg.reg_val);
-	else
-		printf("Invalid address: %X. Addressable range: 0 to %X\n", reg.reg_addr,
-		       RUK_REG_MAX_ADDR);
-	return ret;
+	int ret = write ? ruk_reg_write(fd, reg, val) : ruk_reg_read(fd, reg, &val);
+	if (ret != 0) {
+		printf("Invalid address: %X. Addressable range: 0 to %X\n", reg, RUK_REG_MAX_ADDR);
+		return -1;
+	}
+	printf("%08X: %08X\n", reg, val);
+	return 0;
 }
-
-/* Channels of the supercap ADC. */
-static constexpr u32_t SCAP_ADC_CHANNELS = 8;
 
 int nvram_read_scap_reg(int fd, int, char **)
 {
-	for (u32_t ch = 0; ch < SCAP_ADC_CHANNELS; ch++) {
-		reg_io_t reg;
-		memset(&reg, 0, sizeof(reg));
-		reg.reg_addr = ch;
-		int ret = ruk_ioctl(fd, RUK_IOC_READ_SCAP_REG, &reg);
+	for (u32_t ch = 0; ch < RUK_SCAP_ADC_CHANNELS; ch++) {
+		u32_t mv = 0;
+		int ret = ruk_read_scap_adc(fd, ch, &mv);
 		if (ret != 0)
 			return driver_error(ret);
-		printf("ADC Channel [%u]: %u mV\n", ch, reg.reg_val);
+		printf("ADC Channel [%u]: %u mV\n", ch, mv);
 	}
 	return 0;
 }
@@ -205,8 +195,7 @@ int nvram_read_scap_reg(int fd, int, char **)
 int nvram_get_scap_vol(int fd)
 {
 	scap_vol_t vol;
-	memset(&vol, 0, sizeof(vol));
-	int ret = ruk_ioctl(fd, RUK_IOC_GET_SCAP_VOL, &vol);
+	int ret = ruk_get_scap_vol(fd, &vol);
 	if (ret != 0)
 		return driver_error(ret);
 	printf("Supercap current voltage: %u mV, Expected Max: %u mV\n", vol.sc_cur_vol,
@@ -214,17 +203,16 @@ int nvram_get_scap_vol(int fd)
 	return 0;
 }
 
-/*
- * The driver writes NUL-terminated text into a buffer of the given length.
- * One byte more than it is told stays 0, so even a driver that fills the
- * whole buffer leaves printable text.
- */
-static int print_driver_text(int fd, unsigned long code, u32_t length, const char *label)
+/* A text the driver writes into a buffer of its length, which the library terminates. */
+using driver_text_fn = int (*)(int fd, char *text, size_t size);
+
+static int print_driver_text(int fd, driver_text_fn read_text, u32_t length, const char *label)
 {
-	heap_buf buf = alloc_zeroed(size_t{length} + 1);
+	size_t size = size_t{length} + 1;
+	heap_buf buf = alloc_zeroed(size);
 	if (!buf)
 		return -1;
-	int ret = ruk_ioctl(fd, code, buf.get());
+	int ret = read_text(fd, buf.get(), size);
 	if (ret != 0)
 		return driver_error(ret);
 	printf("%s%s\n", label, buf.get());
@@ -233,20 +221,21 @@ static int print_driver_text(int fd, unsigned long code, u32_t length, const cha
 
 int nvram_dma_dump(int fd)
 {
-	return print_driver_text(fd, RUK_IOC_DMA_DUMP, RUK_DMA_DUMP_LEN, "");
+	return print_driver_text(fd, ruk_dma_dump_text, RUK_DMA_DUMP_LEN, "");
 }
 
 int nvram_get_fw_ver(int fd)
 {
-	return print_driver_text(fd, RUK_IOC_GET_FW_VER, RUK_FW_VER_BUF_LEN, "Firmware version: ");
+	return print_driver_text(fd, ruk_fw_version_text, RUK_FW_VER_BUF_LEN,
+				 "Firmware version: ");
 }
 
 /* Starts the offline measurement; its progress shows in the device report. */
 int scap_calibrate_start(int fd)
 {
-	int ret = ruk_ioctl_val(fd, RUK_IOC_SCAP_HCHK_START, 0);
+	int ret = ruk_start_scap_hchk(fd, 0);
 	if (ret != 0)
-		driver_error(ret);
+		ret = driver_error(ret);
 	printf("Supercap calibration initiated. Estimated time: 7 to 30 mins\n");
 	printf("run rukdiag /dev/tvrukX I: to check the calibration progress/completion\n");
 	return ret;

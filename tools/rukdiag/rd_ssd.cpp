@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ata_text.h"
-#include "common/card_hold.h"
 #include "rd_common.h"
 #include "rukdiag.h"
 
@@ -23,8 +22,7 @@ static constexpr size_t ATA_TEXT_LEN = 64;
 int ssd_identify(int fd)
 {
 	ata_identify_data_t id;
-	memset(&id, 0, sizeof(id));
-	int ret = ruk_ioctl(fd, RUK_IOC_SSD_IDENTIFY, &id);
+	int ret = ruk_ssd_identify(fd, &id);
 	if (ret != 0)
 		return driver_error(ret);
 
@@ -100,15 +98,9 @@ int ssd_updatefw(int fd, int argc, char **argv)
 		return -1;
 	}
 
-	card_hold hold(fd);  /* an update is alone on the card */
-	if (!hold.held)
-		return -1;
-	file_info_t info;
-	memset(&info, 0, sizeof(info));
-	info.file_buf = static_cast<u8_t *>(file.map);
-	info.file_size = static_cast<u32_t>(file.size);
-	int ret = ruk_ioctl(fd, RUK_IOC_SSD_FW_UPDATE, &info);
+	/* The library keeps the card to itself for the update. */
+	int ret = ruk_send_ssd_fw(fd, file.map, file.size);
 	if (ret != 0)
-		return driver_error(ret);
+		return alone_error(ret);
 	return 0;
 }
