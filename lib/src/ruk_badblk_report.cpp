@@ -8,6 +8,7 @@
 #include <memory>
 #include "ruklib.h"
 #include "ruklib_priv.h"
+#include "ruk_errno.h"
 
 /* Indexed by e_err_op; 0 is no type at all. */
 static constexpr const char *g_error_type[] = {
@@ -21,9 +22,10 @@ int ruk_print_bad_blks(int fd, char *buffer, u32_t length)
 	std::unique_ptr<err_block_t, decltype(&free)> blocks(
 		static_cast<err_block_t *>(calloc(1, RUK_ERRBLK_BUF_LEN)), &free);
 	if (!blocks)
-		return -1;
-	if (ruk_ioctl(fd, RUK_IOC_GET_ERR_BLKS, blocks.get()) != 0)
-		return -1;
+		return ruk_internal::fail_with(ENOMEM);
+	int ret = ruk_ioctl(fd, RUK_IOC_GET_ERR_BLKS, blocks.get());
+	if (ret != 0)
+		return ret;
 
 	report_buf r{buffer, length, 0};
 	u32_t i = 0;

@@ -19,10 +19,12 @@
  * are rewritten the record still names the firmware it replaces, whole.
  */
 #include <assert.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
 #include "ruklib_priv.h"
+#include "ruk_errno.h"
 
 static constexpr u32_t fw_addr[] = {FW_SLOT0_OFF, FW_SLOT1_OFF, FW_SLOT2_OFF};
 
@@ -361,7 +363,7 @@ int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_
 	return update_fw_image(fd, file_hdr, len, info, false);
 }
 
-int ruk_update_firmware(int fd, char *filename, int)
+static int update_firmware(int fd, char *filename)
 {
 	mapped_file img;
 	if (img.map(filename) != 0)
@@ -375,4 +377,10 @@ int ruk_update_firmware(int fd, char *filename, int)
 	if (is_fw != 1)
 		return -1;
 	return update_fw_image(fd, hdr, len, nullptr, true);
+}
+
+int ruk_update_firmware(int fd, char *filename, int)
+{
+	errno = 0;
+	return ruk_internal::public_result_or(update_firmware(fd, filename), EINVAL);
 }

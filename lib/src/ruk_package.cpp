@@ -8,10 +8,12 @@
  * question waits, and held to the end, so nothing another program does lands
  * between two images.
  */
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
 #include "ruklib_priv.h"
+#include "ruk_errno.h"
 
 /* At the end of input there is no answer: that stops the update, as 'n'. */
 int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
@@ -126,7 +128,7 @@ static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_
 	}
 }
 
-int ruk_update_package(int fd, char *filename, int force)
+static int update_package(int fd, char *filename, int force)
 {
 	printf("updating package: %s\n", filename);
 	mapped_file file;
@@ -176,4 +178,10 @@ int ruk_update_package(int fd, char *filename, int force)
 		printf("Device already has latest package. No changes made\n");
 	}
 	return applied;
+}
+
+int ruk_update_package(int fd, char *filename, int force)
+{
+	errno = 0;
+	return ruk_internal::public_result_or(update_package(fd, filename, force), EINVAL);
 }

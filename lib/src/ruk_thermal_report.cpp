@@ -12,6 +12,7 @@
 #include <memory>
 #include "ruklib.h"
 #include "ruklib_priv.h"
+#include "ruk_errno.h"
 
 u32_t print_thermal_rec(char *buffer, u32_t length, ruk_temprec_t *record)
 {
@@ -34,7 +35,7 @@ int ruk_report_thermal_log(int fd, char *buffer, u32_t length, uint32_t *nr_show
 	std::unique_ptr<ruk_temprec_t, decltype(&free)> records(
 		static_cast<ruk_temprec_t *>(malloc(RUK_THERMAL_BUF_LEN)), &free);
 	if (!records)
-		return -1;
+		return ruk_internal::fail_with(ENOMEM);
 	u32_t n = 0;
 	int ret = ruk_read_thermal_log(fd, records.get(), &n);
 	if (ret != 0)
@@ -69,7 +70,7 @@ int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear)
 		return ruk_report_thermal_log(fd, buffer, length, &shown);
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return ruk_internal::fail_errno();
 	int ret = ruk_report_thermal_log(fd, buffer, length, &shown);
 	/* Only what was shown is consumed; a refused clear is the call's failure, the text stays. */
 	if (ret == 0 && shown > 0)

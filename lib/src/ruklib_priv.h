@@ -18,11 +18,12 @@
 #include "ruklib.h"
 
 struct window_guard {
-	void *addr;
+	void *addr = nullptr;
 	u32_t length;
+	int result;  /* ruk_map_window's: 0 or the negated errno */
 
 	window_guard(int fd, u32_t offset, u32_t len)
-		: addr(ruk_map_window(fd, offset, len)), length(len) {}
+		: length(len), result(ruk_map_window(fd, offset, len, &addr)) {}
 	window_guard(const window_guard &) = delete;
 	window_guard &operator=(const window_guard &) = delete;
 	~window_guard()
@@ -30,7 +31,7 @@ struct window_guard {
 		if (ok())
 			ruk_unmap_window(addr, length);
 	}
-	bool ok() const { return addr != MAP_FAILED; }
+	bool ok() const { return result == 0; }
 	u8_t *bytes() const { return static_cast<u8_t *>(addr); }
 };
 
@@ -188,7 +189,8 @@ struct progress_guard {
 };
 
 /* An image written into flash, its progress shown under the name what. */
-size_t pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset);
+/* 0, or the negated errno (EIO: the chip did not take or keep the bytes). */
+int pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset);
 
 int ruk_pflash_sector_size(char *addr, u32_t offset);
 int tvf_check_status(char *addr);

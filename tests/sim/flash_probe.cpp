@@ -75,11 +75,11 @@ int time_cmd(int fd)
 	for (size_t i = 0; i < data.size(); i++)
 		data[i] = static_cast<char>(i * 13 + 7);
 	t0 = now();
-	size_t ret = ruk_pflash_program(fd, data.data(), data.size(), 0x400000);
+	int ret = ruk_pflash_program(fd, data.data(), data.size(), 0x400000);
 	double sector = now() - t0;
 	std::printf("trapped write cycle: %.1f us\n", per_cycle * 1e6);
-	std::printf("64 KiB sector program: %.2f s (%.1f us a byte), result %zd\n", sector,
-		    sector / RUK_FLASH_SECTOR_SIZE * 1e6, static_cast<ssize_t>(ret));
+	std::printf("64 KiB sector program: %.2f s (%.1f us a byte), result %d\n", sector,
+		    sector / RUK_FLASH_SECTOR_SIZE * 1e6, ret);
 	return ret == 0 ? 0 : 1;
 }
 
@@ -100,7 +100,8 @@ int main(int argc, char **argv)
 		rc = read_cmd(fd, argv + 3);
 	} else if (cmd == "program" && argc == 5) {
 		rc = ruk_pflash_program_file(fd, argv[4], number(argv[3]));
-		std::printf("program: %d\n", rc);
+		/* The transcript shows any failure as -1, its errno aside. */
+		std::printf("program: %d\n", rc < 0 ? -1 : rc);
 	} else if (cmd == "erase" && argc == 4) {
 		rc = ruk_pflash_erase_sector(fd, number(argv[3]));
 		std::printf("erase: %d\n", rc);

@@ -19,7 +19,7 @@ inline void report_consume_failure(const char *what)
 		fprintf(stderr, "Device is busy. Please try later\n");
 		return;
 	}
-	if (errno != 0)
+	if (errno != 0 && errno != EBADMSG)  /* EBADMSG: the library said why */
 		perror("ioctl");
 	fprintf(stderr, "%s\n", what);
 }

@@ -11,7 +11,7 @@ void print_cmd_error(const char *err_str)
 	int err = errno;
 	if (err == ETIME) {
 		fprintf(stderr, "Device is busy. Please try later\n");
-	} else if (err != 0) {
+	} else if (err != 0 && err != EBADMSG) {  /* EBADMSG: the library said why */
 		perror("ioctl");
 		fprintf(stderr, "%s\n", err_str);
 	}

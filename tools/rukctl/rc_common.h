@@ -7,6 +7,8 @@
 #ifndef RC_COMMON_H
 #define RC_COMMON_H
 
+#include "common/request_result.h"
+
 extern int g_devfd;
 extern char *g_dev_fname;
 

@@ -81,10 +81,10 @@ int rc_scap_calib(int argc, char **argv)
 		return 0;
 	}
 	int err = errno;
-	fprintf(stderr, "Start supercap health check failed: %d\n", ret);
+	fprintf(stderr, "Start supercap health check failed: %d\n", shown_result(ret));
 	errno = err;
 	perror("ioctl");
-	return ret;
+	return shown_result(ret);
 }
 
 typedef struct ruk_attr_ent {

@@ -38,7 +38,7 @@ int rc_reset(int, char **)
 		return -1;
 	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_FW_RESET, 0);
 	if (ret != 0) {
-		fprintf(stderr, "Resetting device failed: %d\n", ret);
+		fprintf(stderr, "Resetting device failed: %d\n", shown_result(ret));
 		perror("ioctl");
 		return -1;
 	}
@@ -53,7 +53,7 @@ int rc_hardreset(int, char **)
 		return -1;
 	int ret = ruk_ioctl_val(g_devfd, RUK_IOC_HARD_RESET, 0);
 	if (ret != 0) {
-		fprintf(stderr, "Hard resetting failed: %d\n", ret);
+		fprintf(stderr, "Hard resetting failed: %d\n", shown_result(ret));
 		perror("ioctl");
 		return -1;
 	}
@@ -117,8 +117,8 @@ static void dump_reg_range(const void *window, u32_t start, u32_t end)
 
 int rc_regdump(int, char **)
 {
-	void *win = ruk_map_window(g_devfd, RUK_REG_WIN_OFF, RUK_REG_WIN_LEN);
-	if (win == MAP_FAILED) {
+	void *win = nullptr;
+	if (ruk_map_window(g_devfd, RUK_REG_WIN_OFF, RUK_REG_WIN_LEN, &win) != 0) {
 		fprintf(stderr, "mmap of device memory failed\n");
 		perror("mmap");
 		return -1;
@@ -176,7 +176,7 @@ int rc_reg_rw(int argc, char **argv)
 		printf("%08X: %08X\n", reg.reg_addr, reg.reg_val);
 	else
 		perror("ioctl");
-	return ret;
+	return shown_result(ret);
 }
 
 /* Writes the whole NVSRAM window, raw, to standard output. */
@@ -191,7 +191,7 @@ int rc_nvsram_dump(int, char **)
 	int ret = ruk_nvsram_dump(g_devfd, buf.get(), RUK_NVSRAM_WIN_LEN);
 	if (ret != 0) {
 		fprintf(stderr, "nvsram dump api failed!\n");
-		return ret;
+		return shown_result(ret);
 	}
 	size_t done = 0;
 	while (done < RUK_NVSRAM_WIN_LEN) {

@@ -91,7 +91,8 @@ int rc_update(int argc, char **argv)
 		}
 		force = 1;
 	}
-	return cmd->u_update_fn(g_devfd, filename, force);
+	/* The package update's count of images applied is the exit status. */
+	return shown_result(cmd->u_update_fn(g_devfd, filename, force));
 }
 
 /* A raw input file, open and mapped for one request. */
@@ -154,7 +155,7 @@ static int send_file(unsigned long request, const raw_file &f)
 	memset(&fi, 0, sizeof(fi));
 	fi.file_buf = static_cast<u8_t *>(f.map);
 	fi.file_size = static_cast<u32_t>(f.size);
-	return ruk_ioctl(g_devfd, request, &fi);
+	return shown_result(ruk_ioctl(g_devfd, request, &fi));
 }
 
 /* SSD firmware of more than 4 GiB cannot be described to the driver. */
@@ -218,7 +219,7 @@ int rc_read_eeprom(int, char **)
 	fi.file_size = RUK_EEPROM_SIZE;
 	int ret = ruk_ioctl(g_devfd, RUK_IOC_EEPROM_READ, &fi);
 	if (ret != 0) {
-		fprintf(stderr, "EEPROM read failed! err: %d\n", ret);
+		fprintf(stderr, "EEPROM read failed! err: %d\n", shown_result(ret));
 		return -1;
 	}
 	size_t done = 0;

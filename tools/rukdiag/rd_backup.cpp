@@ -164,5 +164,5 @@ int ruk_io_test(int fd, int argc, char **argv)
 		printf("IO test failed\n");
 		perror("io test:");
 	}
-	return ret;
+	return shown_result(ret);
 }

@@ -165,7 +165,7 @@ static int scap_chrgr_read(int fd, u8_t cmd, u8_t nr_bytes, u16_t *data)
 	if (ret != 0)
 		printf("read from charger failed. cmd: %02x, bytes: %u\n", cmd, nr_bytes);
 	*data = c.data;
-	return ret;
+	return shown_result(ret);
 }
 
 static int scap_chrgr_set(int fd, u8_t cmd, u8_t nr_bytes, u16_t data)
@@ -179,7 +179,7 @@ static int scap_chrgr_set(int fd, u8_t cmd, u8_t nr_bytes, u16_t data)
 	if (ret != 0)
 		printf("writing to charger failed. cmd: %02x, bytes: %u, data: %04x\n", cmd,
 		       nr_bytes, data);
-	return ret;
+	return shown_result(ret);
 }
 
 /* A register reading 0 takes one line; one with bits set a block between empty lines. */

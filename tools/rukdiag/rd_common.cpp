@@ -35,7 +35,7 @@ int get_confirmation(const char *)
 
 int driver_error(int ret)
 {
-	printf("Driver returned error: %d\n", ret);
+	printf("Driver returned error: %d\n", shown_result(ret));
 	return -1;
 }
 

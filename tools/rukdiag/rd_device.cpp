@@ -182,7 +182,7 @@ int rw_reg(int fd, int argc, char **argv)
 	else
 		printf("Invalid address: %X. Addressable range: 0 to %X\n", reg.reg_addr,
 		       RUK_REG_MAX_ADDR);
-	return ret;
+	return shown_result(ret);
 }
 
 /* Channels of the supercap ADC. */
@@ -249,7 +249,7 @@ int scap_calibrate_start(int fd)
 		driver_error(ret);
 	printf("Supercap calibration initiated. Estimated time: 7 to 30 mins\n");
 	printf("run rukdiag /dev/tvrukX I: to check the calibration progress/completion\n");
-	return ret;
+	return shown_result(ret);
 }
 
 /* Report buffer lengths of I and z. */
@@ -323,5 +323,5 @@ int create_zv_image(char **argv, int argc)
 		print_usage();
 		return -1;
 	}
-	return ruk_create_zvimg(argv[2], argv[3], argv[4]);
+	return shown_result(ruk_create_zvimg(argv[2], argv[3], argv[4]));
 }
