@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "fw_header.h"
 #include "ruklib.h"
 
 namespace {

@@ -1,12 +1,12 @@
 /*
  * flash_probe: the library's flash operations from the command line, for
  * the flash transcript, and a timing of the emulated chip.
- *   flash_probe NODE read OFFSET LENGTH FILE    ruk_pflash_read into FILE
+ *   flash_probe NODE read OFFSET LENGTH FILE    the library's flash read into FILE
  *   flash_probe NODE program OFFSET FILE        ruk_pflash_program_file
  *   flash_probe NODE erase OFFSET               ruk_pflash_erase_sector
  *   flash_probe NODE time                       cost of a trapped write cycle
  *                                               and of programming a sector
- * Each operation prints its result as the library returned it.
+ * Each operation prints its result; a failure shows as -1, whatever its errno.
  */
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 
 #include "ruklib.h"
 #include "ruklib_priv.h"
+#include "ruk_flash_read.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ int read_cmd(int fd, char **argv)
 {
 	size_t len = static_cast<size_t>(number(argv[1]));
 	std::string buf(len, '\0');
-	ssize_t got = ruk_pflash_read(fd, buf.data(), len, number(argv[0]));
+	/* The bytes copied up to a failed selection, not only the public all or nothing. */
+	ssize_t got = ruk_internal::pflash_read_part(fd, buf.data(), len, number(argv[0]));
 	std::printf("read: %zd\n", got);
 	if (got > 0) {
 		size_t n = static_cast<size_t>(got);
