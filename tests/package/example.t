@@ -63,7 +63,7 @@ for it is over:
 
   $ ruksim run --card /dev/tvruk0=$PWD/card0 -- flock /dev/tvruk0 sh -c 'echo $$ > holder.pid; exec sleep infinity' &
   $ until [ -s holder.pid ]; do sleep 0.05; done
-  $ list new.pkg | grep -v '^      '
+  $ list new.pkg | grep -v '^    '
   /dev/tvruk0: serial RK2411000123, firmware RUK-FW 2.4.1, supercap 100% charged
     package: the card is busy, try later
   /dev/tvruk1: serial RK2411000456, firmware RUK-FW 2.4.1, supercap 64% charged
