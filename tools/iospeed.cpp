@@ -167,8 +167,8 @@ static int start_test(int fd, u32_t req_size, u64_t total_size, u32_t queue_dept
 			printf("Wait on IO %llu failed\n", static_cast<unsigned long long>(want));
 			return -1;
 		}
-		u64_t got = ruk_get_completed_id(fd);
-		if (got == NO_ID) {
+		u64_t got = 0;
+		if (ruk_get_completed_id(fd, &got) != 0) {
 			printf("Get completed ID failed\n");
 			return -1;
 		}
@@ -185,8 +185,8 @@ static int start_test(int fd, u32_t req_size, u64_t total_size, u32_t queue_dept
 			printf("Wait on IO %llu failed\n", static_cast<unsigned long long>(queued));
 			return -1;
 		}
-		u64_t got = ruk_get_completed_id(fd);
-		if (got == NO_ID) {
+		u64_t got = 0;
+		if (ruk_get_completed_id(fd, &got) != 0) {
 			printf("Get completed ID failed\n");
 			return -1;
 		}
@@ -215,8 +215,8 @@ static int run(int argc, char **argv)
 	g_tsc_khz = get_cpu_freq();
 
 	int fd = -1;
-	int node = ruk_open_card(argv[1], &fd);
-	if (node != RUK_NODE_CARD) {
+	int node = RUK_NODE_CARD;
+	if (ruk_open_card(argv[1], &fd, &node) != 0) {
 		if (!card_node_refused(argv[1], node)) {
 			printf("Failed to open %s\n", argv[1]);
 			perror(node == RUK_NODE_NO_FSTAT ? "fstat" : "open");

@@ -1,8 +1,16 @@
 /*
  * ruklib: the device library shared by the Ruk card tools. Every function
- * takes the open device descriptor first and only borrows it. Functions
- * return 0 on success and a negative value on failure; thin request wrappers
- * pass the driver's -1 and errno up unchanged so callers can still read errno.
+ * takes the open device descriptor first and only borrows it.
+ *
+ * Results: every call that can fail returns 0 on success, or a documented
+ * non-negative count or result code (a byte count, "1: the card already has
+ * this version"); on failure it returns a negative errno value (-EIO, -ETIME
+ * for a card another program keeps busy, -EINVAL for bad input, ...) and
+ * leaves errno set to the same, positive, value, so perror() and
+ * strerror(errno) tell the reason as well. No call signals failure any
+ * other way (no -1 with errno, no short count, no all-ones value); values
+ * a call finds are handed back through pointer arguments. Calls that cannot
+ * fail (text formatting, computations on records) say so.
  */
 #ifndef RUKLIB_H
 #define RUKLIB_H
@@ -19,10 +27,11 @@
  * kernel names as a card's ("tvruk" and its number, from
  * /sys/dev/char/MAJOR:MINOR/uevent) is opened, read/write and close-on-exec,
  * so nothing else (/dev/zero, a terminal, a file) is ever sent a request or
- * mapped; the opened descriptor is judged again. RUK_NODE_CARD (0) stores
- * the descriptor in *fd; the other results say what the path is, with
- * errno set by the failed call for NO_STAT (stat), NO_OPEN (open) and
- * NO_FSTAT (fstat). Prints nothing.
+ * mapped; the opened descriptor is judged again. 0 stores the descriptor in
+ * *fd; a failure gives the failed call's negated errno for NO_STAT (stat),
+ * NO_OPEN (open) and NO_FSTAT (fstat), and -ENODEV for a path that is no
+ * card (NOT_CHR, NOT_CARD). *node (when node is not NULL) says which step
+ * decided, RUK_NODE_CARD on success. Prints nothing.
  */
 enum ruk_node_result {
 	RUK_NODE_CARD = 0,
@@ -32,15 +41,15 @@ enum ruk_node_result {
 	RUK_NODE_NO_OPEN = -4,
 	RUK_NODE_NO_FSTAT = -5,
 };
-int ruk_open_card(const char *path, int *fd);
+int ruk_open_card(const char *path, int *fd, int *node);
 
 /*
  * Card windows. ruk_map_window maps one of the three windows shared and
- * read/write and returns MAP_FAILED (errno set) on failure; ruk_unmap_window
- * releases it with the same length.
+ * read/write into *window (NULL on failure); ruk_unmap_window releases it
+ * with the same length. ruk_reg_read32 and pcie_memcpy cannot fail.
  */
-void *ruk_map_window(int fd, u32_t offset, u32_t length);
-void ruk_unmap_window(void *window, u32_t length);
+int ruk_map_window(int fd, u32_t offset, u32_t length, void **window);
+int ruk_unmap_window(void *window, u32_t length);
 u32_t ruk_reg_read32(const void *reg_window, u32_t offset);
 void ruk_pcie_memcpy(u8_t *dst, u8_t *src, u32_t size);
 
@@ -50,16 +59,17 @@ void ruk_pcie_memcpy(u8_t *dst, u8_t *src, u32_t size);
  * descriptor number; only the outermost unlock releases, so release every
  * hold before closing the descriptor (closing releases the card, but not
  * the count). ruk_lock_card waits up to RUK_LOCK_WAIT_MS for a card another
- * program holds, then gives -1 with errno ETIME (busy); any other failure
- * gives -1 with flock's errno, or ENOLCK when too many descriptors are held
- * at once. Neither prints anything.
+ * program holds, then gives -ETIME (busy); any other failure gives flock's
+ * negated errno, or -ENOLCK when too many descriptors are held at once.
+ * ruk_unlock_card leaves errno alone unless the release itself fails.
+ * Neither prints anything.
  */
 #define RUK_LOCK_WAIT_MS 5000
 int ruk_lock_card(int fd);
 /* The same with a wait of WAIT_MS (0 or less: one try), for a caller that
  * must bound several cards' waits together. */
 int ruk_lock_card_within(int fd, long wait_ms);
-void ruk_unlock_card(int fd);
+int ruk_unlock_card(int fd);
 
 /*
  * Typed driver requests: every request a program sends to a card goes
@@ -154,29 +164,35 @@ int ruk_nvsram_dump(int fd, u8_t *buffer, u32_t bufsize);
 
 /*
  * Parallel flash through the flash window; offsets are flash byte offsets
- * and must be multiples of the 64 KiB sector. ruk_pflash_read returns the
- * bytes copied (fewer when a sector selection failed), ruk_pflash_program 0
- * or all ones.
+ * and must be multiples of the 64 KiB sector (else -EINVAL). ruk_pflash_read
+ * returns size when every byte was copied; a sector selection that fails
+ * part way is a failure. A chip that does not take or keep the bytes gives
+ * -EIO.
  */
 int ruk_pflash_write_byte(char *addr, u32_t offset, char byte, char *written);
 ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset);
-size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset);
+int ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset);
 int ruk_pflash_program_file(int fd, const char *file, off_t offset);
 
-/* Input files, mapped read-only and private; an empty file cannot be mapped. */
+/*
+ * Input files, mapped read-only and private; an empty file cannot be
+ * mapped, and a file that is not a regular one gives -EINVAL.
+ */
 int ruk_map_file(const char *file, int *filefd, void **map, int *size);
-void ruk_unmap_file(int filefd, void *map, int size);
+int ruk_unmap_file(int filefd, void *map, int size);
 
 /*
  * Vital product data and board identification. ruk_vpd_print and
- * ruk_vpd_v2_print give 0 when they printed the record, -1 when it could
- * not be read (after "Unable to read vpd information, ret N."), and
- * ruk_vpd_v2_print RUK_VPD_NOT_PROGRAMMED for a card without a version-2
- * record (after "VPD not programmed"). ruk_get_board_id gives 0 with the
- * revision or -1; ruk_read_board_id tells the two reasons for -1 apart:
- * -1 when the board data could not be read (errno as the failed call left
- * it, ETIME for a card another program keeps), RUK_BOARD_UNKNOWN when it
- * was read and names no revision.
+ * ruk_vpd_v2_print give 0 when they printed the record, the negated errno
+ * when it could not be read (after "Unable to read vpd information, ret
+ * N."), and ruk_vpd_v2_print RUK_VPD_NOT_PROGRAMMED for a card without a
+ * version-2 record (after "VPD not programmed"). ruk_read_board_id gives 0
+ * with the revision, RUK_BOARD_UNKNOWN when the board data was read and
+ * names no revision, and the negated errno when it could not be read
+ * (-ETIME for a card another program keeps); ruk_get_board_id gives
+ * -ENODATA in place of RUK_BOARD_UNKNOWN. ruk_request_boardid gives
+ * -ECANCELED when the operator picks no board; ruk_prog_vpd -EINVAL for an
+ * argument it refuses. vpd_print and vpd_v2_print cannot fail.
  */
 #define RUK_VPD_NOT_PROGRAMMED 1
 #define RUK_BOARD_UNKNOWN 1
@@ -193,8 +209,10 @@ int ruk_prog_vpd(int fd, int argc, char **argv);
 
 /*
  * Updates from files. Each returns 0 when applied, 1 when the card already
- * has the version (where versions are compared), -1 on failure; the package
- * update returns the number of images applied. force only matters there.
+ * has the version (where versions are compared), the negated errno on
+ * failure (-EINVAL for a file or package the checks refuse, -ETIME for a
+ * busy card); the package update returns the number of images applied.
+ * force only matters there.
  */
 int ruk_update_firmware(int fd, char *filename, int force);
 int ruk_update_uboot(int fd, char *filename, int force);
@@ -241,43 +259,48 @@ typedef struct ruk_pkg_plan {
 
 /*
  * Fills plan for the package in filename and the card fd (fd < 0: the
- * package alone). 0, or -1 after the messages the update would print for
- * the same fault (a bad package, a card that does not answer, a firmware
- * record that cannot be read; "Device is busy. Please try later" with busy
- * set). A package for another board is planned, with compatible 0.
+ * package alone). 0, or the negated errno after the messages the update
+ * would print for the same fault (a bad package: -EINVAL; a card that does
+ * not answer, a firmware record that cannot be read; "Device is busy.
+ * Please try later" with busy set: -ETIME). A package for another board is
+ * planned, with compatible 0.
  */
 int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan);
 /*
  * The package and boot loader versions the firmware record keeps, as an
  * update would read them (a copy left invalid by an interrupted write is
  * read from the other), into buffers of FW_VER_LEN + 1 bytes. 0;
- * RUK_RECORD_INVALID when the record was read and no copy is valid; -1
- * when it cannot be read (errno as the failed call left it). Takes the
- * card's lock; call it with the lock held to bound the wait.
+ * RUK_RECORD_INVALID when the record was read and no copy is valid; the
+ * negated errno when it cannot be read. Takes the card's lock; call it
+ * with the lock held to bound the wait.
  */
 #define RUK_RECORD_INVALID 1
 int ruk_get_rec_versions(int fd, char *pkg_ver, char *uboot_ver);
 
 /*
  * The card's memory through the driver's IO request. ruk_read and
- * ruk_async_write_vec return count on success, else the request's negative
- * result; an asynchronous write's buffers belong to the driver until its ID
- * has completed. ruk_get_completed_id gives all ones on failure.
+ * ruk_async_write_vec return count on success; an asynchronous write's
+ * buffers belong to the driver until its ID has completed.
+ * ruk_get_completed_id stores the newest completed ID in *id.
  */
 ssize_t ruk_read(int fd, void *buf, size_t count, off_t offset);
 ssize_t ruk_async_write_vec(int fd, ruk_iotype_t type, struct iovec *iovs, int num_vec,
 			    size_t count, off_t offset, uint64_t *nv_id);
-uint64_t ruk_get_completed_id(int fd);
+int ruk_get_completed_id(int fd, uint64_t *id);
 int ruk_wait_on_completion(int fd, uint64_t io_id);
 
-/* Builds the 512 KiB raw flash image from a boot loader and a firmware file. */
+/*
+ * Builds the 512 KiB raw flash image from a boot loader and a firmware
+ * file; an input too large for its part of the image gives -EFBIG.
+ */
 int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *out_file);
 
 /*
  * Reports. Each writes NUL-terminated text into the caller's buffer of
  * length bytes; a piece that does not fit is dropped and the text stays
  * terminated. ruk_snprintf returns the characters written, or 0 when the text
- * did not fit completely.
+ * did not fit completely; it, ruk_relative_time2str (the characters
+ * written) and ruk_uptime_to_str cannot fail.
  */
 int ruk_snprintf(char *str, u32_t len, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 /* Days and a clock time ("1 day 02:03:04", "1 min 30 secs", "0"). */
@@ -285,12 +308,12 @@ int ruk_relative_time2str(uint32_t uptime, char *str, uint32_t len);
 /* A time stamp: relative to the card's start up to ten years, else a calendar time. */
 void ruk_uptime_to_str(u32_t uptime, char *str, u32_t len);
 /*
- * The device report. 0 when written; a negative value, with nothing written
- * into the buffer, when any value it shows could not be read (the driver
- * version, the board data, the device information, the status word, or
- * the backup statistics where the report shows them): the failing call's
- * message is printed and errno tells its reason. A board whose data names
- * no revision is shown as 0.0. Card texts are escaped for JSON.
+ * The device report. 0 when written; the negated errno, with nothing
+ * written into the buffer, when any value it shows could not be read (the
+ * driver version, the board data, the device information, the status word,
+ * or the backup statistics where the report shows them): the failing
+ * call's message is printed. A board whose data names no revision is shown
+ * as 0.0. Card texts are escaped for JSON.
  */
 int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose);
 /*
@@ -303,7 +326,8 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose);
  * (ruk_uptime_to_str) is either a calendar time (ruk_stamp_is_calendar gives
  * 1) or seconds since the card's start; ruk_stamp_unix_time places it in
  * Unix time, the latter kind against the card's present uptime read at
- * host time now.
+ * host time now. None of these can fail. ruk_print_backup_log returns the
+ * characters written.
  */
 void ruk_info_serial(const ruk_info_t *info, char *serial);
 u32_t ruk_capacitance_hundredths(const ruk_info_t *info);
@@ -331,7 +355,10 @@ int ruk_report_thermal_log(int fd, char *buffer, u32_t length, uint32_t *nr_show
 
 /*
  * The event ring in the NVSRAM: unread entries oldest first, consumed by
- * count so that entries the firmware adds meanwhile stay unread.
+ * count so that entries the firmware adds meanwhile stay unread. Ring
+ * pointers out of range give -EBADMSG after the library's own message
+ * ("Event Log Pointers out of range! ..."), a ring placed past the NVSRAM
+ * window -ERANGE.
  */
 int ruk_get_nr_events(int fd, uint32_t *nr_events);
 int ruk_get_events(int fd, ruk_event_t *events, uint32_t max_events, uint32_t *nr_events);

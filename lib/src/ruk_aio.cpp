@@ -2,7 +2,8 @@
  * Reads and writes of the card's memory through the driver's IO request:
  * a synchronous read into one buffer, and a vectored write that is
  * synchronous or asynchronous, normal or a barrier; plus the completed-ID
- * query and the wait. Nothing here prints; every result is the driver's.
+ * query and the wait. Nothing here prints; a refused request gives its
+ * negated errno.
  */
 #include <string.h>
 #include "ruk_drv.h"
@@ -45,13 +46,14 @@ ssize_t ruk_async_write_vec(int fd, ruk_iotype_t type, struct iovec *iovs, int n
 	return static_cast<ssize_t>(count);
 }
 
-/* All ones on failure: no request can have that ID completed. */
-uint64_t ruk_get_completed_id(int fd)
+int ruk_get_completed_id(int fd, uint64_t *id)
 {
-	u64_t id = 0;
-	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_COMPLETED_ID, &id) != 0)
-		return UINT64_MAX;
-	return id;
+	u64_t got = 0;
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_COMPLETED_ID, &got);
+	if (ret != 0)
+		return ret;
+	*id = got;
+	return 0;
 }
 
 int ruk_wait_on_completion(int fd, uint64_t io_id)

@@ -9,6 +9,7 @@
 #include "ruk_drv.h"
 #include "ruklib.h"
 #include "ruk_report_text.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -24,9 +25,10 @@ int ruk_print_bad_blks(int fd, char *buffer, u32_t length)
 	std::unique_ptr<err_block_t, decltype(&free)> blocks(
 		static_cast<err_block_t *>(calloc(1, RUK_ERRBLK_BUF_LEN)), &free);
 	if (!blocks)
-		return -1;
-	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_ERR_BLKS, blocks.get()) != 0)
-		return -1;
+		return ruk_internal::fail_with(ENOMEM);
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_ERR_BLKS, blocks.get());
+	if (ret != 0)
+		return ret;
 
 	report_buf r{buffer, length, 0};
 	u32_t i = 0;

@@ -26,6 +26,7 @@
 #include "ruk_errno_guard.h"
 #include "ruk_guards.h"
 #include "ruk_vpd.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -89,8 +90,8 @@ static constexpr sn_rule g_sn_rules[] = {
 };
 
 /*
- * A board data read that failed is not a board without data: it gives -1
- * with the failed call's errno (ETIME for a card another program keeps),
+ * A board data read that failed is not a board without data: it gives the
+ * failed call's negated errno (-ETIME for a card another program keeps),
  * and only data that was read and names no revision gives
  * RUK_BOARD_UNKNOWN.
  */
@@ -99,12 +100,14 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 	/* The three sources are read as one view of the board data. */
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return fail_errno();
 	ruk_vpd_t v2;
 	if (ruk_read_vpd_v2(fd, &v2) != 0) {
-		errno_kept kept;
-		fprintf(stderr, "Failed to read VPD Data!\n");
-		return -1;
+		{
+			errno_kept kept;
+			fprintf(stderr, "Failed to read VPD Data!\n");
+		}
+		return fail_errno();
 	}
 	if (ruk_vpd_v2_is_valid(&v2)) {
 		*major = v2.v_board_major;
@@ -114,9 +117,11 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 
 	pelmora_vpd_t v1;
 	if (ruk_read_vpd(fd, &v1) != 0) {
-		errno_kept kept;
-		fprintf(stderr, "Failed to read VPD V1 Data!\n");
-		return -1;
+		{
+			errno_kept kept;
+			fprintf(stderr, "Failed to read VPD V1 Data!\n");
+		}
+		return fail_errno();
 	}
 	for (const pn_rule &r : g_pn_rules) {
 		if (memcmp(v1.v_pn, r.pn, PN_LEN) == 0) {
@@ -128,9 +133,11 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 
 	char sn[RUK_SERIAL_AREA_LEN];
 	if (ruk_read_serial_number_raw(fd, sn) != 0) {
-		errno_kept kept;
-		fprintf(stderr, "Unable to read serial number.\n");
-		return -1;
+		{
+			errno_kept kept;
+			fprintf(stderr, "Unable to read serial number.\n");
+		}
+		return fail_errno();
 	}
 	bool erased = true;
 	for (size_t i = 0; i < SERIAL_TEXT_LEN; i++)
@@ -152,7 +159,8 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 
 int ruk_get_board_id(int fd, int *major, int *minor)
 {
-	return ruk_read_board_id(fd, major, minor) == 0 ? 0 : -1;
+	int ret = ruk_read_board_id(fd, major, minor);
+	return ret == RUK_BOARD_UNKNOWN ? fail_with(ENODATA) : ret;
 }
 
 /* The VPD conversion's board question: the table's rows and "none". */
@@ -169,7 +177,10 @@ static constexpr board_question g_vpd_question = {
 
 int ruk_request_boardid(int *major, int *minor)
 {
-	return ask_board(&g_vpd_question, stdin, stdout, major, minor);
+	/* No board picked: the operator called it off. */
+	if (ask_board(&g_vpd_question, stdin, stdout, major, minor) != 0)
+		return fail_with(ECANCELED);
+	return 0;
 }
 
 static void put_text(char *field, size_t width, const char *text)
@@ -231,30 +242,34 @@ int ruk_convert_vpd(int fd)
 {
 	std::unique_ptr<ruk_vpd_t> v2(new (std::nothrow) ruk_vpd_t);
 	if (!v2)
-		return -1;
+		return fail_with(ENOMEM);
 	/* From the first read to the write, so the record written matches what was read. */
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return fail_errno();
 	/* A record that could not be read may be valid: never written over on a guess. */
 	if (ruk_read_vpd_v2(fd, v2.get()) != 0)
-		return -1;
+		return fail_errno();
 	if (ruk_vpd_v2_is_valid(v2.get()))
 		return 0;
 
 	std::unique_ptr<pelmora_vpd_t> v1(new (std::nothrow) pelmora_vpd_t);
 	if (!v1)
-		return -1;
+		return fail_with(ENOMEM);
 	if (ruk_read_vpd(fd, v1.get()) != 0) {
-		printf("Failed to read vpd\n");
-		return -1;
+		{
+			errno_kept kept;
+			printf("Failed to read vpd\n");
+		}
+		return fail_errno();
 	}
 
 	/* A serial number that could not be read is never programmed as a made-up one. */
 	char serial[RUK_SERIAL_AREA_LEN];
-	if (ruk_read_serial_number(fd, serial) != 0) {
+	int ret = ruk_read_serial_number(fd, serial);
+	if (ret != 0) {
 		printf("Unable to read serial number.\n");
-		return -1;
+		return fail_with(-ret);
 	}
 	const char *sn = serial;
 	printf("SN: %s\n", serial);
@@ -262,8 +277,10 @@ int ruk_convert_vpd(int fd)
 	/* The operator is asked only about a board whose data names no revision. */
 	int major = 0, minor = 0;
 	int known = ruk_read_board_id(fd, &major, &minor);
-	if (known < 0 || (known == RUK_BOARD_UNKNOWN && ruk_request_boardid(&major, &minor) != 0))
-		return -1;
+	if (known == RUK_BOARD_UNKNOWN)
+		known = ruk_request_boardid(&major, &minor);
+	if (known < 0)
+		return known;
 
 	ruk_vpd_set_constants(v2.get());
 	v2->v_board_major = static_cast<u8_t>(major);
@@ -282,7 +299,7 @@ int ruk_convert_vpd(int fd)
 
 	v2->v_checksum = vpd_v2_calc_checksum(v2.get());
 	ruk_vpd_v2_record_print(v2.get());
-	return ruk_write_vpd_v2(fd, v2.get());
+	return ruk_internal::public_result(ruk_write_vpd_v2(fd, v2.get()));
 }
 
 ruk_vpd_field_t ruk_internal::vpd_get_arg(char *arg)
@@ -401,24 +418,24 @@ int ruk_prog_vpd(int fd, int argc, char **argv)
 		ruk_vpd_field_t field = vpd_get_arg(argv[i]);
 		if (field == RUK_VPD_FIELD_INVALID || field >= RUK_VPD_FIELD_MAX) {
 			fprintf(stderr, "Invalid argument: %s\n", argv[i]);
-			return -1;
+			return fail_with(EINVAL);
 		}
 		if (seen[field]) {
 			fprintf(stderr, "Field given twice: %s\n", argv[i]);
-			return -1;
+			return fail_with(EINVAL);
 		}
 		seen[field] = true;
 		if (vpd_program_field(&vpd, field, strchr(argv[i], '=') + 1) != 0)
-			return -1;
+			return fail_with(EINVAL);
 	}
 	if (argc < RUK_VPD_FIELD_MAX) {
 		fprintf(stderr, "Not enough arguments\n");
-		return -1;
+		return fail_with(EINVAL);
 	}
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return fail_errno();
 	vpd.v_checksum = vpd_v2_calc_checksum(&vpd);
 	ruk_vpd_v2_record_print(&vpd);
-	return ruk_write_vpd_v2(fd, &vpd);
+	return ruk_internal::public_result(ruk_write_vpd_v2(fd, &vpd));
 }

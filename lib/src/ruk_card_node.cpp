@@ -21,6 +21,7 @@
 #include "ruklib.h"
 #include "ruk_card_node.h"
 #include "ruk_errno_guard.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -90,26 +91,41 @@ static int judge(const struct stat &st)
 	return card_number(st.st_rdev) ? RUK_NODE_CARD : RUK_NODE_NOT_CARD;
 }
 
-int ruk_open_card(const char *path, int *fd)
+/* The path's verdict in *node, when asked for, and the public result. */
+static int node_result(int verdict, int *node)
+{
+	if (node)
+		*node = verdict;
+	if (verdict == RUK_NODE_CARD)
+		return 0;
+	/* A path that is no card has no errno of its own. */
+	if (verdict == RUK_NODE_NOT_CHR || verdict == RUK_NODE_NOT_CARD)
+		return ruk_internal::fail_with(ENODEV);
+	return ruk_internal::fail_errno();
+}
+
+int ruk_open_card(const char *path, int *fd, int *node)
 {
 	*fd = -1;
 	struct stat st;
 	memset(&st, 0, sizeof(st));
 	if (stat(path, &st) != 0)
-		return RUK_NODE_NO_STAT;
+		return node_result(RUK_NODE_NO_STAT, node);
 	int verdict = judge(st);
 	if (verdict != RUK_NODE_CARD)
-		return verdict;
+		return node_result(verdict, node);
 	int opened = open(path, O_RDWR | O_CLOEXEC);
 	if (opened < 0)
-		return RUK_NODE_NO_OPEN;
+		return node_result(RUK_NODE_NO_OPEN, node);
 	memset(&st, 0, sizeof(st));
 	verdict = fstat(opened, &st) != 0 ? RUK_NODE_NO_FSTAT : judge(st);
 	if (verdict != RUK_NODE_CARD) {
-		errno_kept kept;  /* the caller reports fstat's errno, not close's */
-		close(opened);
-		return verdict;
+		{
+			errno_kept kept;  /* the caller reports fstat's errno, not close's */
+			close(opened);
+		}
+		return node_result(verdict, node);
 	}
 	*fd = opened;
-	return RUK_NODE_CARD;
+	return node_result(RUK_NODE_CARD, node);
 }

@@ -9,6 +9,7 @@
  * program keeps gets the busy message and nothing is sent.
  */
 #include <assert.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +22,7 @@
 #include "ruk_image_check.h"
 #include "ruk_image_version.h"
 #include "ruk_update.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -149,22 +151,29 @@ static int update_from_file(int fd, const char *filename, u32_t type, image_op_t
 	return op(fd, hdr, len, nullptr);
 }
 
+/* The public result: a refused image sets no errno of its own and is EINVAL. */
+static int update_file(int fd, const char *filename, u32_t type, image_op_t op)
+{
+	errno = 0;
+	return ruk_internal::public_result_or(update_from_file(fd, filename, type, op), EINVAL);
+}
+
 int ruk_update_uboot(int fd, char *filename, int)
 {
-	return update_from_file(fd, filename, FTYPE_BOOTLOADER, ruk_update_uboot_image);
+	return update_file(fd, filename, FTYPE_BOOTLOADER, ruk_update_uboot_image);
 }
 
 int ruk_update_ddr_cfg(int fd, char *filename, int)
 {
-	return update_from_file(fd, filename, FTYPE_DDR_CONFIG, ruk_update_ddr_cfg_image);
+	return update_file(fd, filename, FTYPE_DDR_CONFIG, ruk_update_ddr_cfg_image);
 }
 
 int ruk_update_eeprom(int fd, char *filename, int)
 {
-	return update_from_file(fd, filename, FTYPE_EEPROM, ruk_update_eeprom_image);
+	return update_file(fd, filename, FTYPE_EEPROM, ruk_update_eeprom_image);
 }
 
 int ruk_update_ssdfw(int fd, char *filename, int)
 {
-	return update_from_file(fd, filename, FTYPE_SSD_FW, ruk_update_ssdfw_image);
+	return update_file(fd, filename, FTYPE_SSD_FW, ruk_update_ssdfw_image);
 }

@@ -1,8 +1,7 @@
 /*
  * Device queries and controls: one driver request each. Nothing here prints.
- * Results: the request's own result (-1 with errno) is passed up unchanged,
- * except where a function turns every failure into -1; outputs are written
- * only after the request succeeded.
+ * Results: 0, or the failed request's negated errno (errno set too); outputs
+ * are written only after the request succeeded.
  */
 #include <errno.h>
 #include <stdlib.h>
@@ -11,6 +10,7 @@
 #include "ruk_drv.h"
 #include "ruklib.h"
 #include "ruk_guards.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -59,11 +59,11 @@ int ruk_clear_dev_alert(int fd, uint32_t alert_cause)
 int ruk_get_info(int fd, ruk_info_t *info)
 {
 	if (info == nullptr)
-		return -EINVAL;
+		return fail_with(EINVAL);
 	std::unique_ptr<u8_t, decltype(&free)> buf(
 		static_cast<u8_t *>(malloc(RUK_INFO_BUF_LEN)), &free);
 	if (!buf)
-		return -ENOMEM;
+		return fail_with(ENOMEM);
 	memset(buf.get(), 0, sizeof(ruk_info_t));
 	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_INFO, buf.get());
 	if (ret != 0)
@@ -76,8 +76,9 @@ int ruk_get_info(int fd, ruk_info_t *info)
 int ruk_get_status(int fd, ruk_status_t *status)
 {
 	u64_t word = 0;
-	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_STATUS, &word) != 0)
-		return -1;
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_STATUS, &word);
+	if (ret != 0)
+		return ret;
 	u32_t low = static_cast<u32_t>(word);
 	memcpy(status, &low, sizeof(*status));
 	return 0;
@@ -95,8 +96,9 @@ int ruk_read_thermal_log(int fd, ruk_temprec_t *trecords, uint32_t *nr_records)
 	memset(&tlog, 0, sizeof(tlog));
 	tlog.temp_records = trecords;
 	*nr_records = 0;
-	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_THERMAL_LOG, &tlog) < 0)
-		return -1;
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_THERMAL_LOG, &tlog);
+	if (ret < 0)
+		return ret;
 	*nr_records = tlog.nr_records;
 	return 0;
 }
@@ -106,7 +108,7 @@ int ruk_clear_thermal_log(int fd, uint32_t nr_records)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return fail_errno();
 	return ruk_internal::ruk_ioctl_val(fd, RUK_IOC_CLEAR_THERMAL_LOG, nr_records);
 }
 
@@ -124,8 +126,9 @@ int ruk_get_attr(int fd, uint32_t attr_key, u32_t *attr_value)
 	attr_pair_t pair;
 	memset(&pair, 0, sizeof(pair));
 	pair.r_attr = attr_key;
-	if (ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_ATTR, &pair) < 0)
-		return -1;
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_ATTR, &pair);
+	if (ret < 0)
+		return ret;
 	*attr_value = pair.r_value;
 	return 0;
 }
@@ -134,10 +137,10 @@ int ruk_get_attr(int fd, uint32_t attr_key, u32_t *attr_value)
 int ruk_nvsram_dump(int fd, u8_t *buffer, u32_t bufsize)
 {
 	if (buffer == nullptr)
-		return -EINVAL;
+		return fail_with(EINVAL);
 	window_guard win(fd, RUK_NVSRAM_WIN_OFF, RUK_NVSRAM_WIN_LEN);
 	if (!win.ok())
-		return -1;
+		return win.result;
 	u32_t n = bufsize < RUK_NVSRAM_WIN_LEN ? bufsize : RUK_NVSRAM_WIN_LEN;
 	ruk_pcie_memcpy(buffer, win.bytes(), n);
 	return 0;

@@ -1,28 +1,26 @@
 /*
- * The one place the library issues driver requests (ruk_drv.h).
+ * The one place the library issues driver requests. A refused request gives
+ * its errno negated (errno set too); callers decide what a failure means.
  */
 #include <errno.h>
 #include <sys/ioctl.h>
 #include "ruk_drv.h"
 #include "ruklib.h"
+#include "ruk_errno.h"
 
 namespace ruk_internal {
 
 int ruk_ioctl(int fd, unsigned long code, void *arg)
 {
-	return ioctl(fd, code, arg);
+	int ret = ioctl(fd, code, arg);
+	return ret < 0 ? fail_errno() : ret;
 }
 
 /* Requests whose third argument is a plain integer in place of a pointer. */
 int ruk_ioctl_val(int fd, unsigned long code, unsigned long value)
 {
-	return ioctl(fd, code, value);
-}
-
-int fail_with(int err)
-{
-	errno = err;
-	return -err;
+	int ret = ioctl(fd, code, value);
+	return ret < 0 ? fail_errno() : ret;
 }
 
 /* A failed request without an errno still fails, as an I/O error. */

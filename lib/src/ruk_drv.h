@@ -1,19 +1,18 @@
 /*
  * Driver requests, the only place the library calls ioctl. The plain forms
- * pass the driver's -1 and errno up unchanged, for the library's older
- * callers; the typed requests (ruk_req_*.cpp) use the checked forms, which
- * give 0 or the negative errno with errno left set to the same.
+ * give the driver's result or the negated errno; the typed requests
+ * (ruk_req_*.cpp) use the checked forms, which also turn a failure that set
+ * no errno into -EIO. Both leave errno set to the failure's reason.
  */
 #ifndef RUK_DRV_H
 #define RUK_DRV_H
+
+#include "ruk_errno.h"
 
 namespace ruk_internal {
 
 int ruk_ioctl(int fd, unsigned long code, void *arg);
 int ruk_ioctl_val(int fd, unsigned long code, unsigned long value);
-
-/* -err, with errno set to err: how a typed call fails. */
-int fail_with(int err);
 
 int request(int fd, unsigned long code, void *arg);
 int request_val(int fd, unsigned long code, unsigned long value);

@@ -17,6 +17,7 @@
 #include "ruklib.h"
 #include "ruk_guards.h"
 #include "ruk_report_text.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -205,7 +206,7 @@ int ruk_report_events(int fd, char *buffer, u32_t length, uint32_t *nr_shown)
 	*nr_shown = 0;
 	events_ptr events(static_cast<ruk_event_t *>(malloc(RUK_EVENT_BUF_LEN)), &free);
 	if (!events)
-		return -1;
+		return ruk_internal::fail_with(ENOMEM);
 	u32_t n = 0;
 	int ret = ruk_get_events(fd, events.get(), RUK_EVENT_BUF_LEN / sizeof(ruk_event_t), &n);
 	if (ret != 0)
@@ -240,7 +241,7 @@ int ruk_print_events(int fd, char *buffer, u32_t length, int clear)
 		return ruk_report_events(fd, buffer, length, &shown);
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return ruk_internal::fail_errno();
 	int ret = ruk_report_events(fd, buffer, length, &shown);
 	/* Only what was shown is consumed; a refused clear is the call's failure, the text stays. */
 	if (ret == 0 && shown > 0)

@@ -18,13 +18,15 @@
 #include "ruklib.h"
 #include "ruk_guards.h"
 #include "ruk_window.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
 static int read_ring(int fd, event_log_t *ring)
 {
 	memset(ring, 0, sizeof(*ring));
-	return ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_EVENT_LOG, ring) < 0 ? -1 : 0;
+	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_EVENT_LOG, ring);
+	return ret < 0 ? ret : 0;
 }
 
 /* Wrapped distance from rd to wr; pointers below max give 0 to max - 1. */
@@ -36,6 +38,7 @@ static u32_t unread_count(const event_log_t &ring)
 	return static_cast<u32_t>(n);
 }
 
+/* Pointers past the ring: the message, then the caller's failure is EBADMSG. */
 static bool pointers_valid(const event_log_t &ring)
 {
 	if (ring.e_rd_ptr < ring.e_max_events && ring.e_wr_ptr < ring.e_max_events)
@@ -49,8 +52,9 @@ int ruk_get_nr_events(int fd, uint32_t *nr_events)
 {
 	*nr_events = 0;
 	event_log_t ring;
-	if (read_ring(fd, &ring) != 0)
-		return -1;
+	int ret = read_ring(fd, &ring);
+	if (ret != 0)
+		return ret;
 	*nr_events = unread_count(ring);
 	return 0;
 }
@@ -64,13 +68,14 @@ static u64_t entry_offset(const event_log_t &ring, u32_t index)
 int ruk_get_events(int fd, ruk_event_t *events, uint32_t max_events, uint32_t *nr_events)
 {
 	if (events == nullptr || max_events == 0)
-		return -1;
+		return fail_with(EINVAL);
 	*nr_events = 0;
 	event_log_t ring;
-	if (read_ring(fd, &ring) != 0)
-		return -1;
+	int ret = read_ring(fd, &ring);
+	if (ret != 0)
+		return ret;
 	if (!pointers_valid(ring))
-		return -1;
+		return fail_with(EBADMSG);
 	u32_t n = unread_count(ring);
 	if (n == 0)
 		return 0;
@@ -80,13 +85,11 @@ int ruk_get_events(int fd, ruk_event_t *events, uint32_t max_events, uint32_t *n
 	 * that does not is refused before anything is copied (ERANGE tells the
 	 * caller it was not a failed request).
 	 */
-	if (entry_offset(ring, ring.e_max_events) > RUK_NVSRAM_WIN_LEN) {
-		errno = ERANGE;
-		return -1;
-	}
+	if (entry_offset(ring, ring.e_max_events) > RUK_NVSRAM_WIN_LEN)
+		return fail_with(ERANGE);
 	window_guard win(fd, RUK_NVSRAM_WIN_OFF, RUK_NVSRAM_WIN_LEN);
 	if (!win.ok())
-		return -1;
+		return win.result;
 
 	u32_t first = ring.e_rd_ptr + 1 < ring.e_max_events ? ring.e_rd_ptr + 1 : 0;
 	if (n > max_events)
@@ -111,12 +114,13 @@ int ruk_clear_events(int fd, uint32_t nr_events)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return fail_errno();
 	event_log_t ring;
-	if (read_ring(fd, &ring) != 0)
-		return -1;
+	int ret = read_ring(fd, &ring);
+	if (ret != 0)
+		return ret;
 	if (!pointers_valid(ring))
-		return -1;
+		return fail_with(EBADMSG);
 	if (unread_count(ring) < nr_events)
 		return 0;  /* more than is unread: leave the ring alone */
 	u64_t new_rd = u64_t{ring.e_rd_ptr} + nr_events;

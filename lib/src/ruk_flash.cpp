@@ -6,7 +6,8 @@
  * the card's lock (the window register and the chip are the card's, not the
  * descriptor's), maps the window afresh, selects the sector it needs, and
  * releases the lock, the window and any buffer on every path; a card another
- * program keeps gives -1 with errno ETIME and no message.
+ * program keeps gives -ETIME (errno ETIME) and no message. A chip that does
+ * not do what it was told gives EIO, an offset off a sector's start EINVAL.
  */
 #include <assert.h>
 #include <stdio.h>
@@ -21,6 +22,8 @@
 #include "ruk_guards.h"
 #include "ruk_progress.h"
 #include "ruk_window.h"
+#include "ruk_errno.h"
+#include "ruk_flash_read.h"
 
 using namespace ruk_internal;
 
@@ -82,8 +85,8 @@ int ruk_internal::tvf_check_status(char *addr)
 
 int ruk_internal::ruk_map_flash(int devfd, char **addr, u32_t offset)
 {
-	void *win = ruk_map_window(devfd, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN);
-	if (win == MAP_FAILED) {
+	void *win = nullptr;
+	if (ruk_map_window(devfd, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN, &win) != 0) {
 		errno_kept kept;
 		progress_hide();
 		fprintf(stderr, "mmap error\n");
@@ -147,7 +150,7 @@ int ruk_pflash_write_byte(char *addr, u32_t offset, char byte, char *written)
 	}
 	progress_hide();
 	printf("write fail\n");
-	return -1;
+	return fail_with(EIO);
 }
 
 ssize_t ruk_internal::ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offset)
@@ -174,9 +177,11 @@ ssize_t ruk_internal::ruk_pflash_write_sect(int fd, const char *buf, size_t coun
 			written = static_cast<char>(flash_rd(fl.win));
 		if (ret != 0 || written != buf[i]) {
 			progress_hide();
-			printf("write flash fail, ret %d, %x %x\n", ret,
+			/* The text shows a byte the chip refused as -1, one read back wrong as 0. */
+			printf("write flash fail, ret %d, %x %x\n", ret != 0 ? -1 : 0,
 			       static_cast<int>(static_cast<signed char>(buf[i])),
 			       static_cast<int>(static_cast<signed char>(written)));
+			errno = EIO;
 			return -1;
 		}
 	}
@@ -204,9 +209,10 @@ int ruk_internal::ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const
 		int ret = ruk_pflash_write_byte(fl.win, win_off + i, buf[i], &written);
 		if (ret != 0) {
 			progress_hide();
-			printf("write flash fail, ret %d, %x %x\n", ret,
+			printf("write flash fail, ret %d, %x %x\n", -1,
 			       static_cast<int>(static_cast<signed char>(buf[i])),
 			       static_cast<int>(static_cast<signed char>(flash_rd(fl.win + win_off + i))));
+			errno = EIO;
 			return -1;
 		}
 	}
@@ -221,8 +227,10 @@ int ruk_internal::ruk_pflash_erase_sector(int fd, off_t offset)
 	flash_guard fl;
 	if (fl.map(fd, offset) != 0)
 		return -1;
-	if (!sector_aligned(offset))
+	if (!sector_aligned(offset)) {
+		errno = EINVAL;
 		return -1;
+	}
 
 	char *a = fl.win;
 	flash_wr(a + CMD_ADDR1, CMD_ERASE1);
@@ -240,10 +248,11 @@ int ruk_internal::ruk_pflash_erase_sector(int fd, off_t offset)
 	}
 	progress_hide();
 	printf("erase fail\n");
+	errno = EIO;
 	return -1;
 }
 
-ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
+ssize_t ruk_internal::pflash_read_part(int fd, char *buf, size_t size, off_t offset)
 {
 	errno_at_return failure;  /* a short read's errno is the failed selection's */
 	card_lock_guard lock(fd);
@@ -255,8 +264,11 @@ ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 		return -1;
 	}
 	assert(ruk_pflash_sector_size(fl.win, 0) == RUK_FLASH_SECTOR_SIZE);
-	if (!sector_aligned(offset))
+	if (!sector_aligned(offset)) {
+		errno = EINVAL;
+		failure.keep();
 		return -1;
+	}
 
 	u32_t sector = static_cast<u32_t>(offset);
 	u32_t bytes_left = static_cast<u32_t>(size);
@@ -277,21 +289,32 @@ ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 	return static_cast<ssize_t>(static_cast<u32_t>(size) - bytes_left);
 }
 
-size_t ruk_internal::pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset)
+ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
+{
+	ssize_t got = ruk_internal::pflash_read_part(fd, buf, size, offset);
+	/* A short read is a failure; errno is the failed selection's. */
+	if (got != static_cast<ssize_t>(static_cast<u32_t>(size)))
+		return fail_errno();
+	return got;
+}
+
+int ruk_internal::pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset)
 {
 	/* One hold for every sector: erase, program and verify never interleave. */
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return static_cast<size_t>(-1);
+		return fail_errno();
 	std::unique_ptr<char, decltype(&free)> readback(nullptr, &free);
 	{
 		flash_guard fl;
 		if (fl.map(fd, offset) != 0)
-			return static_cast<size_t>(-1);
+			return fail_errno();
 		assert(ruk_pflash_sector_size(fl.win, 0) == RUK_FLASH_SECTOR_SIZE);
 		readback.reset(static_cast<char *>(malloc(RUK_FLASH_SECTOR_SIZE)));
-		if (!readback || !sector_aligned(offset))
-			return static_cast<size_t>(-1);
+		if (!readback)
+			return fail_with(ENOMEM);
+		if (!sector_aligned(offset))
+			return fail_with(EINVAL);
 	}
 
 	progress_guard progress(what, size);
@@ -300,15 +323,15 @@ size_t ruk_internal::pflash_program_image(int fd, const char *what, const char *
 		size_t len = left < RUK_FLASH_SECTOR_SIZE ? left : RUK_FLASH_SECTOR_SIZE;
 		progress.sector(size - left);
 		if (ruk_pflash_erase_sector(fd, offset) != 0)
-			return static_cast<size_t>(-1);
+			return fail_errno();
 		if (ruk_pflash_write_sect(fd, bufr, len, offset) != static_cast<ssize_t>(len))
-			return static_cast<size_t>(-1);
+			return fail_errno();
 		/* A short read-back is a verify failure, never a compare of stale bytes. */
 		ssize_t got = ruk_pflash_read(fd, readback.get(), len, offset);
 		if (got != static_cast<ssize_t>(len) || memcmp(readback.get(), bufr, len) != 0) {
 			progress_hide();
 			printf("program flash: read verify failed\n");
-			return static_cast<size_t>(-1);
+			return fail_with(EIO);
 		}
 		bufr += len;
 		offset += static_cast<off_t>(len);
@@ -318,7 +341,7 @@ size_t ruk_internal::pflash_program_image(int fd, const char *what, const char *
 	return 0;
 }
 
-size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset)
+int ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset)
 {
 	return pflash_program_image(fd, "flash", bufr, size, offset);
 }
@@ -326,12 +349,12 @@ size_t ruk_pflash_program(int fd, const char *bufr, size_t size, off_t offset)
 int ruk_pflash_program_file(int fd, const char *file, off_t offset)
 {
 	mapped_file in;
-	if (in.map(file) != 0)
-		return -1;
+	int ret = in.map(file);
+	if (ret != 0)
+		return ret;
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
-	size_t ret = ruk_pflash_program(fd, static_cast<const char *>(in.data),
-					static_cast<size_t>(in.size), offset);
-	return ret == 0 ? 0 : -1;
+		return fail_errno();
+	return ruk_pflash_program(fd, static_cast<const char *>(in.data),
+				  static_cast<size_t>(in.size), offset);
 }

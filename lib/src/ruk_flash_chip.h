@@ -42,7 +42,8 @@ enum {
 };
 
 /* An image written into flash, its progress shown under the name what. */
-size_t pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset);
+/* 0, or the negated errno (EIO: the chip did not take or keep the bytes). */
+int pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset);
 
 int ruk_pflash_sector_size(char *addr, u32_t offset);
 int tvf_check_status(char *addr);

@@ -19,6 +19,7 @@
  * are rewritten the record still names the firmware it replaces, whole.
  */
 #include <assert.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
@@ -29,6 +30,7 @@
 #include "ruk_image_check.h"
 #include "ruk_image_version.h"
 #include "ruk_update.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -369,7 +371,7 @@ int ruk_internal::ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t l
 	return update_fw_image(fd, file_hdr, len, info, false);
 }
 
-int ruk_update_firmware(int fd, char *filename, int)
+static int update_firmware(int fd, char *filename)
 {
 	mapped_file img;
 	if (img.map(filename) != 0)
@@ -383,4 +385,10 @@ int ruk_update_firmware(int fd, char *filename, int)
 	if (is_fw != 1)
 		return -1;
 	return update_fw_image(fd, hdr, len, nullptr, true);
+}
+
+int ruk_update_firmware(int fd, char *filename, int)
+{
+	errno = 0;
+	return ruk_internal::public_result_or(update_firmware(fd, filename), EINVAL);
 }

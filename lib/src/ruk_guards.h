@@ -11,11 +11,12 @@
 namespace ruk_internal {
 
 struct window_guard {
-	void *addr;
+	void *addr = nullptr;
 	u32_t length;
+	int result;  /* ruk_map_window's: 0 or the negated errno */
 
 	window_guard(int fd, u32_t offset, u32_t len)
-		: addr(ruk_map_window(fd, offset, len)), length(len) {}
+		: length(len), result(ruk_map_window(fd, offset, len, &addr)) {}
 	window_guard(const window_guard &) = delete;
 	window_guard &operator=(const window_guard &) = delete;
 	~window_guard()
@@ -23,7 +24,7 @@ struct window_guard {
 		if (ok())
 			ruk_unmap_window(addr, length);
 	}
-	bool ok() const { return addr != MAP_FAILED; }
+	bool ok() const { return result == 0; }
 	u8_t *bytes() const { return static_cast<u8_t *>(addr); }
 };
 

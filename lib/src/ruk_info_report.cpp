@@ -23,6 +23,7 @@
 #include "ruk_guards.h"
 #include "ruk_json_text.h"
 #include "ruk_report_text.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -55,7 +56,8 @@ static int read_backup_stats(int fd, backup_stats_t *b)
 	int ret = ruk_internal::ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, b);
 	if (ret != 0) {
 		errno_kept kept;
-		fprintf(stderr, "Get Backup Stats failed: %d\n", ret);
+		/* The text shows a refused request as ioctl's own -1. */
+		fprintf(stderr, "Get Backup Stats failed: %d\n", -1);
 		errno = kept.err;
 		perror("ioctl");
 		return -1;
@@ -89,7 +91,7 @@ int ruk_print_backup_log(int fd, char *buffer, u32_t length)
 {
 	backup_stats_t b;
 	if (read_backup_stats(fd, &b) != 0)
-		return -1;
+		return ruk_internal::fail_errno();
 	report_buf r{buffer, length, 0};
 	add_backup_log(&r, b);
 	return static_cast<int>(r.count);
@@ -265,13 +267,10 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose)
 	{
 		card_lock_guard lock(fd);
 		if (!lock.held())
-			return -1;
-		errno = 0;
-		if (ruk_read_board_id(fd, &board_major, &board_minor) < 0) {
-			if (errno == 0)
-				errno = EIO;  /* a short read sets none; it is the card's failure */
-			return -1;
-		}
+			return ruk_internal::fail_errno();
+		ret = ruk_read_board_id(fd, &board_major, &board_minor);
+		if (ret < 0)
+			return ret;
 	}
 
 	ruk_info_t info;
@@ -292,7 +291,7 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose)
 	u32_t explain = verbose != 0 || (info.r_flags & RUK_FLAG_DATA_INVALID) != 0 ? 1 : 0;
 	backup_stats_t backup;
 	if (explain && read_backup_stats(fd, &backup) != 0)
-		return -1;
+		return ruk_internal::fail_errno();
 
 	char sn[sizeof(info.r_sn)];
 	ruk_info_serial(&info, sn);

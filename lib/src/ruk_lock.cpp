@@ -19,7 +19,9 @@
 #include <sys/file.h>
 #include <time.h>
 #include "ruklib.h"
+#include "ruk_errno_guard.h"
 #include "ruk_update.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -84,10 +86,8 @@ int ruk_lock_card_within(int fd, long wait_ms)
 	}
 	/* Find room first: a lock taken but not recorded could never be released. */
 	slot = free_slot();
-	if (!slot) {
-		errno = ENOLCK;
-		return -1;
-	}
+	if (!slot)
+		return fail_with(ENOLCK);
 
 	struct timespec start;
 	clock_gettime(CLOCK_MONOTONIC, &start);
@@ -101,32 +101,36 @@ int ruk_lock_card_within(int fd, long wait_ms)
 		if (errno == EINTR)
 			continue;
 		if (errno != EWOULDBLOCK)
-			return -1;
+			return fail_errno();
 		long left = wait_ms - ms_since(start);
-		if (left <= 0) {
-			errno = ETIME;
-			return -1;
-		}
+		if (left <= 0)
+			return fail_with(ETIME);
 		sleep_ms(delay < left ? delay : left);
 		delay = delay * 2 < LOCK_DELAY_MAX_MS ? delay * 2 : LOCK_DELAY_MAX_MS;
 	}
 }
 
-void ruk_unlock_card(int fd)
+int ruk_unlock_card(int fd)
 {
 	lock_slot *slot = held_slot(fd);
 	if (!slot || --slot->depth != 0)
-		return;
-	/* Callers report their own failure after this; keep their errno. */
+		return 0;
+	/* Callers report their own failure after this; keep their errno unless the release fails. */
 	int err = errno;
-	while (flock(fd, LOCK_UN) != 0 && errno == EINTR) {
+	for (;;) {
+		if (flock(fd, LOCK_UN) == 0)
+			break;
+		if (errno != EINTR)
+			return fail_errno();
 	}
 	errno = err;
+	return 0;
 }
 
 /* Busy only when another program keeps the card; any other lock failure is the call's own. */
 int ruk_internal::update_card_busy(void)
 {
+	errno_kept kept;  /* the lock's reason */
 	if (errno == ETIME)
 		fprintf(stderr, "%s\n", RUK_BUSY_TEXT);
 	else

@@ -19,25 +19,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ruklib.h"
+#include "ruk_errno.h"
+#include "ruk_errno_guard.h"
+
+using ruk_internal::fail_errno;
+using ruk_internal::fail_with;
+using ruk_internal::errno_kept;
 
 int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 {
 	int fd = open(file, O_RDONLY | O_NONBLOCK);
 	if (fd < 0) {
-		fprintf(stderr, "can't open input file %s, %d\n", file, fd);
-		perror("can't open input file");
-		return -1;
+		{
+			errno_kept kept;
+			fprintf(stderr, "can't open input file %s, %d\n", file, fd);
+			perror("can't open input file");
+		}
+		return fail_errno();
 	}
 	struct stat st;
 	if (fstat(fd, &st) != 0) {
-		perror("fstat error");
-		close(fd);
-		return -1;
+		{
+			errno_kept kept;
+			perror("fstat error");
+			close(fd);
+		}
+		return fail_errno();
 	}
 	if (!S_ISREG(st.st_mode)) {
 		fprintf(stderr, "%s is not a regular file\n", file);
 		close(fd);
-		return -1;
+		return fail_with(EINVAL);
 	}
 	*size = static_cast<int>(st.st_size);
 	/* Sizes travel as int; a larger file cannot be taken whole. */
@@ -47,10 +59,13 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 	else
 		m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
 	if (m == MAP_FAILED) {
-		fprintf(stderr, "Failed to mmap file %s\n", file);
-		perror("mmap");
-		close(fd);
-		return -1;
+		{
+			errno_kept kept;
+			fprintf(stderr, "Failed to mmap file %s\n", file);
+			perror("mmap");
+			close(fd);
+		}
+		return fail_errno();
 	}
 	size_t len = static_cast<size_t>(st.st_size);
 	void *copy = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -58,20 +73,26 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 		memcpy(copy, m, len);
 		mprotect(copy, len, PROT_READ);
 	}
-	munmap(m, len);
 	if (copy == MAP_FAILED) {
-		fprintf(stderr, "Failed to mmap file %s\n", file);
-		perror("mmap");
-		close(fd);
-		return -1;
+		{
+			errno_kept kept;
+			munmap(m, len);
+			fprintf(stderr, "Failed to mmap file %s\n", file);
+			perror("mmap");
+			close(fd);
+		}
+		return fail_errno();
 	}
+	munmap(m, len);
 	*filefd = fd;
 	*map = copy;
 	return 0;
 }
 
-void ruk_unmap_file(int filefd, void *map, int size)
+int ruk_unmap_file(int filefd, void *map, int size)
 {
-	munmap(map, static_cast<size_t>(size));
-	close(filefd);
+	int ret = munmap(map, static_cast<size_t>(size)) != 0 ? fail_errno() : 0;
+	if (close(filefd) != 0 && ret == 0)
+		ret = fail_errno();
+	return ret;
 }

@@ -8,6 +8,7 @@
  * question waits, and held to the end, so nothing another program does lands
  * between two images.
  */
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
@@ -18,6 +19,7 @@
 #include "ruk_image_check.h"
 #include "ruk_image_version.h"
 #include "ruk_update.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -134,7 +136,7 @@ static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_
 	}
 }
 
-int ruk_update_package(int fd, char *filename, int force)
+static int update_package(int fd, char *filename, int force)
 {
 	printf("updating package: %s\n", filename);
 	mapped_file file;
@@ -184,4 +186,10 @@ int ruk_update_package(int fd, char *filename, int force)
 		printf("Device already has latest package. No changes made\n");
 	}
 	return applied;
+}
+
+int ruk_update_package(int fd, char *filename, int force)
+{
+	errno = 0;
+	return ruk_internal::public_result_or(update_package(fd, filename, force), EINVAL);
 }

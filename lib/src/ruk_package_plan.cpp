@@ -17,6 +17,7 @@
 #include "ruk_image_check.h"
 #include "ruk_image_version.h"
 #include "ruk_update.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -92,7 +93,7 @@ static int image_action(const fw_hdr_t *img, const ruk_info_t *info, record_view
 	}
 }
 
-int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
+static int plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
 {
 	memset(plan, 0, sizeof(*plan));
 	mapped_file file;
@@ -145,14 +146,20 @@ int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
 	return 0;
 }
 
+int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
+{
+	errno = 0;
+	return ruk_internal::public_result_or(plan_package(fd, filename, plan), EINVAL);
+}
+
 int ruk_get_rec_versions(int fd, char *pkg_ver, char *uboot_ver)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return ruk_internal::fail_errno();
 	record_view rec;
 	if (read_record(fd, &rec) != 0)
-		return -1;
+		return ruk_internal::fail_errno();
 	if (!rec.valid)
 		return RUK_RECORD_INVALID;
 	copy_text(pkg_ver, FW_VER_LEN + 1, rec.repaired.rec_pkg_ver, FW_VER_LEN);

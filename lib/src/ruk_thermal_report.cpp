@@ -13,6 +13,7 @@
 #include "ruklib.h"
 #include "ruk_guards.h"
 #include "ruk_report_text.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -37,7 +38,7 @@ int ruk_report_thermal_log(int fd, char *buffer, u32_t length, uint32_t *nr_show
 	std::unique_ptr<ruk_temprec_t, decltype(&free)> records(
 		static_cast<ruk_temprec_t *>(malloc(RUK_THERMAL_BUF_LEN)), &free);
 	if (!records)
-		return -1;
+		return ruk_internal::fail_with(ENOMEM);
 	u32_t n = 0;
 	int ret = ruk_read_thermal_log(fd, records.get(), &n);
 	if (ret != 0)
@@ -72,7 +73,7 @@ int ruk_print_thermal_log(int fd, char *buffer, u32_t length, int clear)
 		return ruk_report_thermal_log(fd, buffer, length, &shown);
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return ruk_internal::fail_errno();
 	int ret = ruk_report_thermal_log(fd, buffer, length, &shown);
 	/* Only what was shown is consumed; a refused clear is the call's failure, the text stays. */
 	if (ret == 0 && shown > 0)

@@ -4,7 +4,7 @@
  * their validity rules, checksums and printouts. Text fields are printed only
  * up to their used width, whether or not a NUL comes earlier. Each card
  * access holds the card's lock; a card another program keeps gives -1 with
- * errno ETIME before anything is printed.
+ * errno ETIME (the public calls: -ETIME) before anything is printed.
  */
 #include <ctype.h>
 #include <stdio.h>
@@ -13,6 +13,8 @@
 #include "ruk_errno_guard.h"
 #include "ruk_guards.h"
 #include "ruk_vpd.h"
+#include "ruk_errno.h"
+#include "ruk_flash_read.h"
 
 using namespace ruk_internal;
 
@@ -24,8 +26,8 @@ int ruk_internal::ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return -1;
-	ssize_t ret = ruk_pflash_read(fd, reinterpret_cast<char *>(vpd), VPD_V1_LEN,
-				      RUK_VPD_V1_FLASH_OFF);
+	ssize_t ret = ruk_internal::pflash_read_part(fd, reinterpret_cast<char *>(vpd), VPD_V1_LEN,
+						     RUK_VPD_V1_FLASH_OFF);
 	if (ret != static_cast<ssize_t>(VPD_V1_LEN)) {
 		errno_kept kept;
 		printf("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
@@ -39,8 +41,8 @@ int ruk_internal::ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return -1;
-	ssize_t ret = ruk_pflash_read(fd, reinterpret_cast<char *>(vpd), VPD_V2_LEN,
-				      RUK_VPD_V2_FLASH_OFF);
+	ssize_t ret = ruk_internal::pflash_read_part(fd, reinterpret_cast<char *>(vpd), VPD_V2_LEN,
+						     RUK_VPD_V2_FLASH_OFF);
 	if (ret != static_cast<ssize_t>(VPD_V2_LEN)) {
 		errno_kept kept;
 		printf("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
@@ -56,6 +58,7 @@ int ruk_internal::ruk_write_vpd_v2(int fd, ruk_vpd_t *vpd)
 		return -1;
 	if (ruk_pflash_program(fd, reinterpret_cast<const char *>(vpd), VPD_V2_LEN,
 			       RUK_VPD_V2_FLASH_OFF) != 0) {
+		errno_kept kept;
 		printf("Unable to write vpd information.\n");
 		return -1;
 	}
@@ -90,9 +93,9 @@ int ruk_read_serial_number(int fd, char *serial_num)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return fail_errno();
 	if (ruk_read_serial_number_raw(fd, serial_num) != 0)
-		return -1;
+		return fail_errno();
 	ruk_filter_serial_number(serial_num);
 	return 0;
 }
@@ -222,10 +225,10 @@ int ruk_vpd_print(int fd)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return fail_errno();
 	pelmora_vpd_t vpd;
 	if (ruk_read_vpd(fd, &vpd) != 0)
-		return -1;
+		return fail_errno();
 	ruk_vpd_record_print(&vpd);
 	return 0;
 }
@@ -234,10 +237,10 @@ int ruk_vpd_v2_print(int fd)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
-		return -1;
+		return fail_errno();
 	ruk_vpd_t vpd;
 	if (ruk_read_vpd_v2(fd, &vpd) != 0)
-		return -1;
+		return fail_errno();
 	if (!ruk_vpd_v2_is_valid(&vpd)) {
 		fprintf(stderr, "VPD not programmed\n");
 		return RUK_VPD_NOT_PROGRAMMED;

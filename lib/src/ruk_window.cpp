@@ -6,17 +6,23 @@
 #include <sys/mman.h>
 #include "ruklib.h"
 #include "ruk_window.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
-void *ruk_map_window(int fd, u32_t offset, u32_t length)
+int ruk_map_window(int fd, u32_t offset, u32_t length, void **window)
 {
-	return mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+	*window = nullptr;
+	void *m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+	if (m == MAP_FAILED)
+		return ruk_internal::fail_errno();
+	*window = m;
+	return 0;
 }
 
-void ruk_unmap_window(void *window, u32_t length)
+int ruk_unmap_window(void *window, u32_t length)
 {
-	munmap(window, length);
+	return munmap(window, length) != 0 ? ruk_internal::fail_errno() : 0;
 }
 
 /* Registers are read as aligned 32-bit words; offset is a byte offset. */

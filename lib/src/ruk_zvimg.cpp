@@ -21,6 +21,7 @@
 #include <string>
 #include "ruklib.h"
 #include "ruk_guards.h"
+#include "ruk_errno.h"
 
 using namespace ruk_internal;
 
@@ -182,10 +183,12 @@ static int write_image(const char *out_file, const u8_t *img)
 	return replace_file(target.get(), out_file, img, &st);
 }
 
-int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *out_file)
+static int create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *out_file)
 {
-	if (!input_is_regular(zv_uboot) || !input_is_regular(zv_firmware))
+	if (!input_is_regular(zv_uboot) || !input_is_regular(zv_firmware)) {
+		errno = EINVAL;
 		return -1;
+	}
 	std::unique_ptr<u8_t, decltype(&free)> img(static_cast<u8_t *>(malloc(ZV_IMG_SIZE)), &free);
 	if (!img) {
 		fprintf(stderr, "memory allocation error (%u bytes)\n", ZV_IMG_SIZE);
@@ -223,4 +226,11 @@ int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *
 	}
 
 	return write_image(out_file, img.get());
+}
+
+/* A file too large for its part of the image sets no errno: EFBIG. */
+int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *out_file)
+{
+	errno = 0;
+	return ruk_internal::public_result_or(create_zvimg(zv_uboot, zv_firmware, out_file), EFBIG);
 }

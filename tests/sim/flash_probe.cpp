@@ -1,12 +1,12 @@
 /*
  * flash_probe: the library's flash operations from the command line, for
  * the flash transcript, and a timing of the emulated chip.
- *   flash_probe NODE read OFFSET LENGTH FILE    ruk_pflash_read into FILE
+ *   flash_probe NODE read OFFSET LENGTH FILE    the library's flash read into FILE
  *   flash_probe NODE program OFFSET FILE        ruk_pflash_program_file
  *   flash_probe NODE erase OFFSET               ruk_pflash_erase_sector
  *   flash_probe NODE time                       cost of a trapped write cycle
  *                                               and of programming a sector
- * Each operation prints its result as the library returned it.
+ * Each operation prints its result; a failure shows as -1, whatever its errno.
  */
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "ruklib.h"
 #include "ruk_flash_chip.h"
 #include "ruk_window.h"
+#include "ruk_flash_read.h"
 
 using namespace ruk_internal;
 
@@ -47,7 +48,8 @@ int read_cmd(int fd, char **argv)
 {
 	size_t len = static_cast<size_t>(number(argv[1]));
 	std::string buf(len, '\0');
-	ssize_t got = ruk_pflash_read(fd, buf.data(), len, number(argv[0]));
+	/* The bytes copied up to a failed selection, not only the public all or nothing. */
+	ssize_t got = ruk_internal::pflash_read_part(fd, buf.data(), len, number(argv[0]));
 	std::printf("read: %zd\n", got);
 	if (got > 0) {
 		size_t n = static_cast<size_t>(got);
@@ -78,11 +80,11 @@ int time_cmd(int fd)
 	for (size_t i = 0; i < data.size(); i++)
 		data[i] = static_cast<char>(i * 13 + 7);
 	t0 = now();
-	size_t ret = ruk_pflash_program(fd, data.data(), data.size(), 0x400000);
+	int ret = ruk_pflash_program(fd, data.data(), data.size(), 0x400000);
 	double sector = now() - t0;
 	std::printf("trapped write cycle: %.1f us\n", per_cycle * 1e6);
-	std::printf("64 KiB sector program: %.2f s (%.1f us a byte), result %zd\n", sector,
-		    sector / RUK_FLASH_SECTOR_SIZE * 1e6, static_cast<ssize_t>(ret));
+	std::printf("64 KiB sector program: %.2f s (%.1f us a byte), result %d\n", sector,
+		    sector / RUK_FLASH_SECTOR_SIZE * 1e6, ret);
 	return ret == 0 ? 0 : 1;
 }
 
@@ -103,7 +105,8 @@ int main(int argc, char **argv)
 		rc = read_cmd(fd, argv + 3);
 	} else if (cmd == "program" && argc == 5) {
 		rc = ruk_pflash_program_file(fd, argv[4], number(argv[3]));
-		std::printf("program: %d\n", rc);
+		/* The transcript shows any failure as -1, its errno aside. */
+		std::printf("program: %d\n", rc < 0 ? -1 : rc);
 	} else if (cmd == "erase" && argc == 4) {
 		rc = ruk_pflash_erase_sector(fd, number(argv[3]));
 		std::printf("erase: %d\n", rc);

@@ -33,7 +33,9 @@ TEST_F(AioTest, VectoredWriteThenReadBack)
 	EXPECT_EQ(id, 0u) << "the first asynchronous request";
 	EXPECT_NE(last_logged("AIO").find("io_sync=0"), std::string::npos) << last_logged("AIO");
 	ASSERT_EQ(ruk_wait_on_completion(fd_, id), 0);
-	EXPECT_EQ(ruk_get_completed_id(fd_), 0u);
+	uint64_t done = 77;
+	EXPECT_EQ(ruk_get_completed_id(fd_, &done), 0);
+	EXPECT_EQ(done, 0u);
 
 	ASSERT_EQ(ruk_read(fd_, back.data(), back.size(), 65536), 8192);
 	EXPECT_EQ(memcmp(back.data(), a.data(), 4096), 0);
@@ -62,23 +64,29 @@ TEST_F(AioTest, NullIdMeansSynchronousAndIdsFollowSubmission)
 	EXPECT_EQ(ruk_wait_on_completion(fd_, ids[0]), 0) << "an id already completed";
 }
 
-TEST_F(AioTest, FailuresPassTheDriverResultThrough)
+TEST_F(AioTest, FailuresGiveTheDriversErrno)
 {
 	std::vector<char> buf(512, 'x');
 	struct iovec iov = {buf.data(), buf.size()};
 	uint64_t id = 5;
 	sim_ok({"fail", "AIO", "EIO", "--times", "2"});
 	errno = 0;
-	EXPECT_EQ(ruk_async_write_vec(fd_, NV_NORMAL_IO, &iov, 1, 512, 0, &id), -1);
+	EXPECT_EQ(ruk_async_write_vec(fd_, NV_NORMAL_IO, &iov, 1, 512, 0, &id), -EIO);
 	EXPECT_EQ(errno, EIO);
 	EXPECT_EQ(id, 5u) << "nothing stored on failure";
-	EXPECT_EQ(ruk_read(fd_, buf.data(), 512, 0), -1);
+	errno = 0;
+	EXPECT_EQ(ruk_read(fd_, buf.data(), 512, 0), -EIO);
+	EXPECT_EQ(errno, EIO);
 
 	sim_ok({"fail", "GET_COMPLETED_ID", "ETIME", "--times", "1"});
-	EXPECT_EQ(ruk_get_completed_id(fd_), UINT64_MAX);
+	uint64_t done = 9;
+	errno = 0;
+	EXPECT_EQ(ruk_get_completed_id(fd_, &done), -ETIME);
+	EXPECT_EQ(errno, ETIME);
+	EXPECT_EQ(done, 9u) << "nothing stored on failure";
 	sim_ok({"fail", "WAIT_COMPLETION", "EINTR", "--times", "1"});
 	errno = 0;
-	EXPECT_EQ(ruk_wait_on_completion(fd_, 0), -1);
+	EXPECT_EQ(ruk_wait_on_completion(fd_, 0), -EINTR);
 	EXPECT_EQ(errno, EINTR);
 }
 

@@ -1,7 +1,7 @@
 /*
  * Board identification against the emulated card: which source names the
- * revision, and that board data which could not be read (-1, with the
- * failed call's errno) is told apart from data that names no revision
+ * revision, and that board data which could not be read (the failed call's
+ * errno, negated) is told apart from data that names no revision
  * (RUK_BOARD_UNKNOWN). A conversion never writes over a record it could
  * not read.
  */
@@ -36,15 +36,15 @@ TEST_F(BoardIdTest, ReadFailureIsNotABoardWithoutData)
 		{"serial-number prefix", "ruk1pr2-7", {"v2", "v1"}, {}, 0, 3, 1, 0},
 		{"serial that names nothing", "RK1", {"v2", "v1"}, {}, RUK_BOARD_UNKNOWN, 0, 0, 0},
 		{"nothing programmed", "RK1", {"v2", "v1", "serial"}, {}, RUK_BOARD_UNKNOWN, 0, 0, 0},
-		{"version-2 read fails", "RK1", {}, {"SET_FLASH_WINDOW", "EIO"}, -1, 0, 0, EIO},
-		{"window cannot be mapped", "RK1", {}, {"MMAP_FLASH", "ENOMEM"}, -1, 0, 0, ENOMEM},
-		{"second selection fails", "RK1", {}, {"SET_FLASH_WINDOW", "EIO", "--after", "1"}, -1,
+		{"version-2 read fails", "RK1", {}, {"SET_FLASH_WINDOW", "EIO"}, -EIO, 0, 0, EIO},
+		{"window cannot be mapped", "RK1", {}, {"MMAP_FLASH", "ENOMEM"}, -ENOMEM, 0, 0, ENOMEM},
+		{"second selection fails", "RK1", {}, {"SET_FLASH_WINDOW", "EIO", "--after", "1"}, -EIO,
 		 0, 0, EIO},
-		{"version-1 read fails", "RK1", {"v2"}, {"SET_FLASH_WINDOW", "EIO", "--after", "2"}, -1,
+		{"version-1 read fails", "RK1", {"v2"}, {"SET_FLASH_WINDOW", "EIO", "--after", "2"}, -EIO,
 		 0, 0, EIO},
 		{"serial read fails", "RK1", {"v2", "v1"}, {"SET_FLASH_WINDOW", "EIO", "--after", "4"},
-		 -1, 0, 0, EIO},
-		{"card kept busy", "RK1", {}, {"SET_FLASH_WINDOW", "ETIME"}, -1, 0, 0, ETIME},
+		 -EIO, 0, 0, EIO},
+		{"card kept busy", "RK1", {}, {"SET_FLASH_WINDOW", "ETIME"}, -ETIME, 0, 0, ETIME},
 	};
 	for (const board_row &r : rows) {
 		SCOPED_TRACE(r.what);
@@ -76,10 +76,12 @@ TEST_F(BoardIdTest, ReadFailureIsNotABoardWithoutData)
 			EXPECT_EQ(err, r.err);
 		}
 		sim_ok({"fail", "--clear"});
-		/* The public lookup gives -1 for both reasons. */
+		/* The short lookup names a board without a revision ENODATA. */
 		if (r.fault.empty()) {
 			testing::internal::CaptureStderr();
-			EXPECT_EQ(ruk_get_board_id(fd_, &major, &minor), r.result == 0 ? 0 : -1);
+			errno = 0;
+			EXPECT_EQ(ruk_get_board_id(fd_, &major, &minor), r.result == 0 ? 0 : -ENODATA);
+			EXPECT_EQ(errno, r.result == 0 ? 0 : ENODATA);
 			testing::internal::GetCapturedStderr();
 		}
 	}
@@ -91,7 +93,7 @@ TEST_F(BoardIdTest, ConversionNeverWritesOverARecordItCouldNotRead)
 	sim_ok({"fail", "SET_FLASH_WINDOW", "EIO", "--times", "1"});
 	testing::internal::CaptureStdout();
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_convert_vpd(fd_), -1);
+	EXPECT_EQ(ruk_convert_vpd(fd_), -EIO);
 	testing::internal::GetCapturedStdout();
 	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(sim_show("flash.erases"), erases);

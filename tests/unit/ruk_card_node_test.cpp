@@ -67,7 +67,9 @@ class OpenCard : public OpenCardTest {};
 TEST_F(OpenCard, EmulatedNodeIsACard)
 {
 	int fd = -1;
-	ASSERT_EQ(ruk_open_card("/dev/tvruk0", &fd), RUK_NODE_CARD);
+	int node = RUK_NODE_NO_STAT;
+	ASSERT_EQ(ruk_open_card("/dev/tvruk0", &fd, &node), 0);
+	EXPECT_EQ(node, RUK_NODE_CARD);
 	ASSERT_GE(fd, 0);
 	EXPECT_EQ(ruk_ping(fd), 0);
 	EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
@@ -76,8 +78,8 @@ TEST_F(OpenCard, EmulatedNodeIsACard)
 
 struct path_case {
 	std::string path;
-	int result;
-	int err;  /* errno for the results that keep one, else 0 */
+	int node;  /* the step that decided */
+	int err;   /* the failed call's errno; ENODEV for a path that is no card */
 };
 
 TEST_F(OpenCard, AnythingElseIsRefusedUnopened)
@@ -90,11 +92,11 @@ TEST_F(OpenCard, AnythingElseIsRefusedUnopened)
 	show_cards({{"/dev/tvruk0", card_}, {"/dev/tvruk1", dir_ + "/gone"}});
 
 	const std::vector<path_case> cases = {
-		{"/dev/zero", RUK_NODE_NOT_CARD, 0},
-		{"/dev/null", RUK_NODE_NOT_CARD, 0},
-		{"/dev/tty", RUK_NODE_NOT_CARD, 0},
-		{file, RUK_NODE_NOT_CHR, 0},
-		{dir_, RUK_NODE_NOT_CHR, 0},
+		{"/dev/zero", RUK_NODE_NOT_CARD, ENODEV},
+		{"/dev/null", RUK_NODE_NOT_CARD, ENODEV},
+		{"/dev/tty", RUK_NODE_NOT_CARD, ENODEV},
+		{file, RUK_NODE_NOT_CHR, ENODEV},
+		{dir_, RUK_NODE_NOT_CHR, ENODEV},
 		{dir_ + "/missing", RUK_NODE_NO_STAT, ENOENT},
 		{"/dev/tvruk2", RUK_NODE_NO_STAT, ENOENT},
 		{"/dev/tvruk1", RUK_NODE_NO_OPEN, ENXIO},
@@ -103,11 +105,11 @@ TEST_F(OpenCard, AnythingElseIsRefusedUnopened)
 		SCOPED_TRACE(c.path);
 		int lowest = next_fd();
 		int fd = 1234;
+		int node = RUK_NODE_CARD;
 		errno = 0;
-		EXPECT_EQ(ruk_open_card(c.path.c_str(), &fd), c.result);
-		if (c.err != 0) {
-			EXPECT_EQ(errno, c.err);
-		}
+		EXPECT_EQ(ruk_open_card(c.path.c_str(), &fd, &node), -c.err);
+		EXPECT_EQ(errno, c.err);
+		EXPECT_EQ(node, c.node);
 		EXPECT_EQ(fd, -1);
 		EXPECT_EQ(next_fd(), lowest) << "a descriptor was left open";
 	}

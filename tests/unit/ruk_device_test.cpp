@@ -35,11 +35,11 @@ TEST_F(DeviceTest, OutputsStayZeroWhenRequestFails)
 	};
 	static ruk_temprec_t recs[RUK_THERMAL_MAX_RECS];
 	const std::vector<query_case> cases = {
-		{"GET_DEV_COUNT", -1, [](int fd, uint32_t *out) { return ruk_get_dev_count(fd, out); }},
-		{"GET_ALERT", -1, [](int fd, uint32_t *out) { return ruk_get_dev_alert(fd, out); }},
-		{"GET_THERMAL_LOG", -1,
+		{"GET_DEV_COUNT", -EIO, [](int fd, uint32_t *out) { return ruk_get_dev_count(fd, out); }},
+		{"GET_ALERT", -EIO, [](int fd, uint32_t *out) { return ruk_get_dev_alert(fd, out); }},
+		{"GET_THERMAL_LOG", -EIO,
 		 [](int fd, uint32_t *out) { return ruk_read_thermal_log(fd, recs, out); }},
-		{"WAIT_ALERTS", -1,
+		{"WAIT_ALERTS", -EIO,
 		 [](int fd, uint32_t *out) {
 			 uint32_t cause = 77;
 			 int ret = ruk_wait_on_alerts(fd, out, &cause, 10);
@@ -57,8 +57,8 @@ TEST_F(DeviceTest, OutputsStayZeroWhenRequestFails)
 	}
 }
 
-/* These pass the driver's -1 and errno up unchanged, so ETIME survives. */
-TEST_F(DeviceTest, RequestResultAndErrnoPassThrough)
+/* These give the driver's errno, negated and in errno, so ETIME survives. */
+TEST_F(DeviceTest, RequestErrnoPassesThrough)
 {
 	struct pass_case {
 		const char *request;
@@ -80,7 +80,7 @@ TEST_F(DeviceTest, RequestResultAndErrnoPassThrough)
 		EXPECT_EQ(c.call(fd_), 0);
 		sim_ok({"fail", c.request, "ETIME", "--times", "1"});
 		errno = 0;
-		EXPECT_EQ(c.call(fd_), -1);
+		EXPECT_EQ(c.call(fd_), -ETIME);
 		EXPECT_EQ(errno, ETIME);
 	}
 }
@@ -105,7 +105,7 @@ TEST_F(DeviceTest, GetInfoCopiesRecordOrLeavesItAlone)
 	ruk_info_t untouched, before;
 	memset(&untouched, 0x5A, sizeof(untouched));
 	before = untouched;
-	EXPECT_EQ(ruk_get_info(fd_, &untouched), -1);
+	EXPECT_EQ(ruk_get_info(fd_, &untouched), -EIO);
 	EXPECT_EQ(memcmp(&untouched, &before, sizeof(before)), 0);
 }
 
@@ -121,10 +121,10 @@ TEST_F(DeviceTest, GetStatusKeepsOnlyTheStatusBytes)
 	EXPECT_EQ(st.r_scap_stat, 3);
 	EXPECT_EQ(st.r_scap_charge, 64);
 
-	/* Any failure is -1, whatever the driver returned; the record stays. */
+	/* A failure gives the driver's errno; the record stays. */
 	sim_ok({"fail", "GET_STATUS", "ETIME"});
 	memset(&st, 0xEE, sizeof(st));
-	EXPECT_EQ(ruk_get_status(fd_, &st), -1);
+	EXPECT_EQ(ruk_get_status(fd_, &st), -ETIME);
 	EXPECT_EQ(st.r_post_res, 0xEE);
 }
 
@@ -148,11 +148,11 @@ TEST_F(DeviceTest, AttributesRoundTripAndFailuresLeaveValue)
 	EXPECT_EQ(value, 71u);
 
 	value = 1234;
-	EXPECT_EQ(ruk_get_attr(fd_, 77, &value), -1);  /* not an attribute */
+	EXPECT_EQ(ruk_get_attr(fd_, 77, &value), -EINVAL);  /* not an attribute */
 	EXPECT_EQ(value, 1234u);
 
 	errno = 0;
-	EXPECT_EQ(ruk_set_attr(fd_, 77, 1), -1);
+	EXPECT_EQ(ruk_set_attr(fd_, 77, 1), -EINVAL);
 	EXPECT_EQ(errno, EINVAL);
 }
 
@@ -189,5 +189,7 @@ TEST_F(NvsramDumpTest, ZeroLengthNullBufferAndMapFailure)
 	EXPECT_EQ(ruk_nvsram_dump(fd_, nullptr, 16), -EINVAL);
 
 	sim_ok({"fail", "MMAP_NVSRAM", "ENOMEM"});
-	EXPECT_EQ(ruk_nvsram_dump(fd_, &byte, 1), -1);
+	errno = 0;
+	EXPECT_EQ(ruk_nvsram_dump(fd_, &byte, 1), -ENOMEM);
+	EXPECT_EQ(errno, ENOMEM);
 }

@@ -134,13 +134,13 @@ TEST_F(EventRingTest, PointersOutOfRangeAreRefused)
 		std::vector<ruk_event_t> ev(10, ruk_event_t{0, 0, 0, 0, 0xDEAD});
 		uint32_t n = 77;
 		testing::internal::CaptureStderr();
-		EXPECT_EQ(ruk_get_events(fd_, ev.data(), 10, &n), -1);
+		EXPECT_EQ(ruk_get_events(fd_, ev.data(), 10, &n), -EBADMSG);
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
 		EXPECT_EQ(n, 0u);
 		EXPECT_EQ(ev[0].e_data, 0xDEADu);
 
 		testing::internal::CaptureStderr();
-		EXPECT_EQ(ruk_clear_events(fd_, 1), -1);
+		EXPECT_EQ(ruk_clear_events(fd_, 1), -EBADMSG);
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
 		EXPECT_EQ(read_ptr(), c.rd);
 	}
@@ -160,28 +160,28 @@ TEST_F(EventRingTest, BadArgumentsLeaveCountAlone)
 	make_ring(100, 10, 14);
 	std::vector<ruk_event_t> ev(4);
 	uint32_t n = 77;
-	EXPECT_EQ(ruk_get_events(fd_, nullptr, 4, &n), -1);
-	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 0, &n), -1);
+	EXPECT_EQ(ruk_get_events(fd_, nullptr, 4, &n), -EINVAL);
+	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 0, &n), -EINVAL);
 	EXPECT_EQ(n, 77u);
 }
 
-TEST_F(EventRingTest, FailedRequestOrWindowGivesMinusOne)
+TEST_F(EventRingTest, FailedRequestOrWindowGivesItsErrno)
 {
 	make_ring(100, 10, 14);
 	std::vector<ruk_event_t> ev(4);
 	uint32_t n = 77;
 
 	sim_ok({"fail", "GET_EVENT_LOG", "EIO", "--times", "3"});
-	EXPECT_EQ(ruk_get_nr_events(fd_, &n), -1);
+	EXPECT_EQ(ruk_get_nr_events(fd_, &n), -EIO);
 	EXPECT_EQ(n, 0u);
 	n = 77;
-	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 4, &n), -1);
+	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 4, &n), -EIO);
 	EXPECT_EQ(n, 0u);
-	EXPECT_EQ(ruk_clear_events(fd_, 1), -1);
+	EXPECT_EQ(ruk_clear_events(fd_, 1), -EIO);
 
 	sim_ok({"fail", "MMAP_NVSRAM", "ENOMEM", "--times", "1"});
 	n = 77;
-	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 4, &n), -1);
+	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 4, &n), -ENOMEM);
 	EXPECT_EQ(n, 0u);
 }
 
@@ -193,7 +193,7 @@ TEST_F(EventRingTest, RingOutsideTheWindowIsRefused)
 	std::vector<ruk_event_t> ev(4, ruk_event_t{0, 0, 0, 0, 0xDEAD});
 	uint32_t n = 77;
 	errno = 0;
-	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 4, &n), -1);
+	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 4, &n), -ERANGE);
 	EXPECT_EQ(errno, ERANGE);
 	EXPECT_EQ(n, 0u);
 	EXPECT_EQ(ev[0].e_data, 0xDEADu);
@@ -240,7 +240,7 @@ TEST_F(EventRingTest, ClearPassesTheRequestResult)
 	make_ring(100, 10, 14);
 	sim_ok({"fail", "SET_EVENT_RD_PTR", "ETIME", "--times", "1"});
 	errno = 0;
-	EXPECT_EQ(ruk_clear_events(fd_, 2), -1);
+	EXPECT_EQ(ruk_clear_events(fd_, 2), -ETIME);
 	EXPECT_EQ(errno, ETIME);
 	EXPECT_EQ(read_ptr(), 10u);
 }

@@ -5,6 +5,7 @@
  * sector, stays busy longer, or loses power part way. The fixture's card is
  * /dev/tvruk0; faults are armed with `ruksim flash`.
  */
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -15,6 +16,7 @@
 #include "ruklib.h"
 #include "ruk_flash_chip.h"
 #include "card_fixture.h"
+#include "ruk_flash_read.h"
 
 using namespace ruk_internal;
 
@@ -62,7 +64,7 @@ protected:
 		args.insert(args.end(), fault.begin(), fault.end());
 		sim_ok(args);
 	}
-	size_t program(const std::string &data, off_t off)
+	int program(const std::string &data, off_t off)
 	{
 		return ruk_pflash_program(fd_, data.data(), data.size(), off);
 	}
@@ -91,7 +93,7 @@ bool killed(int status)
 TEST_F(FlashTest, ShortChunkErasesItsWholeSector)
 {
 	std::string data = pattern(392, 1);
-	ASSERT_EQ(program(data, 0x300000), 0u);
+	ASSERT_EQ(program(data, 0x300000), 0);
 	std::string after = flash(0x300000, sector);
 	EXPECT_EQ(after.substr(0, 392), data);
 	EXPECT_EQ(after.substr(392), std::string(sector - 392, '\xff'));
@@ -104,7 +106,7 @@ TEST_F(FlashTest, OneByteOverASectorProgramsTwoSectors)
 {
 	std::string data = pattern(sector + 1, 2);
 	put_flash(free_area + sector, std::string(sector, '\x5a'));
-	ASSERT_EQ(program(data, free_area), 0u);
+	ASSERT_EQ(program(data, free_area), 0);
 	EXPECT_EQ(flash(free_area, sector), data.substr(0, sector));
 	std::string second = flash(free_area + sector, sector);
 	EXPECT_EQ(second[0], data[sector]);
@@ -119,9 +121,9 @@ TEST_F(FlashTest, UnalignedOffsetsAreRefusedWithoutAMessage)
 	char buf[16];
 	testing::internal::CaptureStdout();
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_pflash_read(fd_, buf, sizeof(buf), 0x300001), -1);
+	EXPECT_EQ(ruk_pflash_read(fd_, buf, sizeof(buf), 0x300001), -EINVAL);
 	EXPECT_EQ(ruk_pflash_erase_sector(fd_, 0x300100), -1);
-	EXPECT_EQ(program(pattern(4, 3), 0x308000), static_cast<size_t>(-1));
+	EXPECT_EQ(program(pattern(4, 3), 0x308000), -EINVAL);
 	fflush(stdout);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -138,7 +140,7 @@ TEST_F(FlashTest, ZeroBytesReadSelectsAndProgramsNothing)
 				 "SET_FLASH_WINDOW 0x6c0000 = 0\n"
 				 "SET_FLASH_WINDOW 0x6c0000 = 0\n");
 	std::string before = flash(0x300000, sector);
-	EXPECT_EQ(program("", 0x300000), 0u);
+	EXPECT_EQ(program("", 0x300000), 0);
 	EXPECT_EQ(flash(0x300000, sector), before);
 	EXPECT_EQ(counter("erases"), 0u);
 }
@@ -158,22 +160,31 @@ TEST_F(FlashTest, TwoSectorReadSelectsEachSector)
 	EXPECT_EQ(counter("status_reads"), 0u) << "reads in read mode never trap";
 }
 
-TEST_F(FlashTest, SelectionFailingInAThreeSectorReadReturnsTheSectorsBefore)
+TEST_F(FlashTest, SelectionFailingInAThreeSectorReadFailsTheRead)
 {
 	std::string buf(3 * sector, '\0');
 	/* The mapping selects once, then each sector: the 3rd selection is the 2nd sector's. */
 	sim_ok({"fail", "SET_FLASH_WINDOW", "EIO", "--after", "2", "--times", "1"});
-	EXPECT_EQ(ruk_pflash_read(fd_, buf.data(), buf.size(), free_area), sector);
+	errno = 0;
+	EXPECT_EQ(ruk_pflash_read(fd_, buf.data(), buf.size(), free_area), -EIO);
+	EXPECT_EQ(errno, EIO);
+	sim_ok({"fail", "--clear"});
+	sim_ok({"fail", "SET_FLASH_WINDOW", "ETIME", "--after", "3", "--times", "1"});
+	errno = 0;
+	EXPECT_EQ(ruk_pflash_read(fd_, buf.data(), buf.size(), free_area), -ETIME);
+	EXPECT_EQ(errno, ETIME);
+	/* What was copied before the failure is still counted by the internal read. */
 	sim_ok({"fail", "--clear"});
 	sim_ok({"fail", "SET_FLASH_WINDOW", "EIO", "--after", "3", "--times", "1"});
-	EXPECT_EQ(ruk_pflash_read(fd_, buf.data(), buf.size(), free_area), 2 * sector);
+	EXPECT_EQ(ruk_internal::pflash_read_part(fd_, buf.data(), buf.size(), free_area),
+		  2 * sector);
 }
 
 TEST_F(FlashTest, ProgramTimeOutOnTheFirstBytePrintsBothFailures)
 {
 	arm({"program-timeout", "1"});
 	testing::internal::CaptureStdout();
-	EXPECT_EQ(program(std::string(1, '\xaa'), free_area), static_cast<size_t>(-1));
+	EXPECT_EQ(program(std::string(1, '\xaa'), free_area), -EIO);
 	fflush(stdout);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),
 		  "write fail\nwrite flash fail, ret -1, ffffffaa ffffffff\n");
@@ -191,7 +202,7 @@ TEST_F(FlashTest, ProgramTimeOutLaterShowsTheLastByteRead)
 {
 	arm({"program-timeout", "3"});
 	testing::internal::CaptureStdout();
-	EXPECT_EQ(program("\x11\x22\x33\x44", free_area), static_cast<size_t>(-1));
+	EXPECT_EQ(program("\x11\x22\x33\x44", free_area), -EIO);
 	fflush(stdout);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),
 		  "write fail\nwrite flash fail, ret -1, 33 22\n");
@@ -203,7 +214,7 @@ TEST_F(FlashTest, EraseTimeOutPrintsEraseFail)
 	put_flash(free_area, std::string(100, '\x00'));
 	arm({"erase-timeout", "1"});
 	testing::internal::CaptureStdout();
-	EXPECT_EQ(program("abc", free_area), static_cast<size_t>(-1));
+	EXPECT_EQ(program("abc", free_area), -EIO);
 	fflush(stdout);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "erase fail\n");
 	EXPECT_EQ(flash(free_area, 100), std::string(100, '\x00'));
@@ -227,7 +238,7 @@ TEST_F(FlashTest, ProtectedSectorEndsWithWriteFail)
 {
 	arm({"protect", std::to_string(free_area)});
 	testing::internal::CaptureStdout();
-	EXPECT_EQ(program("\x12", free_area), static_cast<size_t>(-1));
+	EXPECT_EQ(program("\x12", free_area), -EIO);
 	fflush(stdout);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),
 		  "write fail\nwrite flash fail, ret -1, 12 ffffffff\n");
@@ -240,7 +251,7 @@ TEST_F(FlashTest, LongerBusyPeriodsStillComplete)
 {
 	arm({"busy", "5"});
 	std::string data = pattern(32, 5);
-	ASSERT_EQ(program(data, free_area), 0u);
+	ASSERT_EQ(program(data, free_area), 0);
 	EXPECT_EQ(flash(free_area, 32), data);
 	EXPECT_EQ(counter("slowed_ops"), 33u);
 	EXPECT_GE(counter("status_reads"), 33u * 6u);
@@ -251,7 +262,7 @@ TEST_F(FlashTest, EmptyInputFileCannotBeMapped)
 	std::string empty = dir_ + "/empty.bin";
 	close(open(empty.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_pflash_program_file(fd_, empty.c_str(), free_area), -1);
+	EXPECT_EQ(ruk_pflash_program_file(fd_, empty.c_str(), free_area), -EINVAL);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "Failed to mmap file " + empty + "\nmmap: Invalid argument\n");
 	EXPECT_EQ(counter("cycles"), 0u);
@@ -308,7 +319,7 @@ TEST_F(FlashTest, TornEraseLeavesHalfTheSectorErased)
 
 TEST_F(FlashTest, CountsSurviveForTheNextProcess)
 {
-	ASSERT_EQ(program("\x01\x02", free_area), 0u);
+	ASSERT_EQ(program("\x01\x02", free_area), 0);
 	program_result stats = run_ruksim({"flash", card_, "stats"});
 	ASSERT_EQ(stats.status, 0) << stats.err;
 	const std::string &out = stats.out;

@@ -265,7 +265,7 @@ TEST_F(CardLock, BusyCardFailsAfterTheWaitWithoutOutput)
 		int ret = c.call(buf.data(), static_cast<u32_t>(buf.size()));
 		int err = errno;
 		long waited = ms_since(start);
-		EXPECT_EQ(ret, -1);
+		EXPECT_EQ(ret, -ETIME);
 		EXPECT_EQ(err, ETIME);
 		EXPECT_GE(waited, RUK_LOCK_WAIT_MS);
 		EXPECT_LT(waited, 20L * RUK_LOCK_WAIT_MS);

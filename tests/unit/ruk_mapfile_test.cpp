@@ -3,6 +3,7 @@
  * taken, whatever happens to the file afterwards, and the refusals of what
  * is not a regular file with bytes in it.
  */
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -38,17 +39,26 @@ TEST_F(MapFile, KeepsTheBytesOfTheMomentItWasTaken)
 	ASSERT_EQ(size, 8192);
 	overwrite(path, std::string(8192, 'B'), false);
 	EXPECT_EQ(std::string(static_cast<const char *>(map), 8192), first);
-	ruk_unmap_file(fd, map, size);
+	EXPECT_EQ(ruk_unmap_file(fd, map, size), 0);
 }
 
 TEST_F(MapFile, RefusesWhatHoldsNoBytes)
 {
 	overwrite(dir_ + "/empty", "", true);
 	std::filesystem::create_directory(dir_ + "/folder");
-	for (const char *name : {"missing", "empty", "folder"}) {
+	const struct {
+		const char *name;
+		int err;
+	} cases[] = {{"missing", ENOENT}, {"empty", EINVAL}, {"folder", EINVAL}};
+	for (const auto &c : cases) {
 		int fd = -1, size = 0;
 		void *map = nullptr;
-		EXPECT_EQ(ruk_map_file((dir_ + "/" + name).c_str(), &fd, &map, &size), -1) << name;
+		testing::internal::CaptureStderr();
+		errno = 0;
+		EXPECT_EQ(ruk_map_file((dir_ + "/" + c.name).c_str(), &fd, &map, &size), -c.err)
+			<< c.name;
+		EXPECT_EQ(errno, c.err) << c.name;
+		testing::internal::GetCapturedStderr();
 	}
 }
 

@@ -4,6 +4,7 @@
  * writes nothing, counts what the update then applies, and says when the
  * update rewrites a record copy.
  */
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -238,7 +239,7 @@ TEST_F(PackagePlan, PackageAloneAndOtherBoards)
 	EXPECT_EQ(plan.board_major, 3);
 	EXPECT_EQ(plan.board_minor, 1);
 	EXPECT_FALSE(plan.compatible);
-	EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(package_.c_str()), 0), -1);
+	EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(package_.c_str()), 0), -EINVAL);
 	EXPECT_EQ(flash(), before);
 }
 
@@ -292,11 +293,11 @@ TEST_F(PackagePlan, FlashImagesOfOnePackageNeverOverlap)
 			args.push_back(dir_ + "/" + img + ".img");
 		ASSERT_EQ(run_program(RUKPKG_BIN, args).status, 0);
 		ruk_pkg_plan_t plan;
-		EXPECT_EQ(ruk_plan_package(-1, pkg.c_str(), &plan), c.refused ? -1 : 0);
+		EXPECT_EQ(ruk_plan_package(-1, pkg.c_str(), &plan), c.refused ? -EINVAL : 0);
 		if (!c.refused)
 			continue;
-		EXPECT_EQ(ruk_plan_package(fd_, pkg.c_str(), &plan), -1);
-		EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(pkg.c_str()), 1), -1);
+		EXPECT_EQ(ruk_plan_package(fd_, pkg.c_str(), &plan), -EINVAL);
+		EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(pkg.c_str()), 1), -EINVAL);
 		EXPECT_EQ(flash(), before) << "a refused package wrote to the flash";
 	}
 }

@@ -235,7 +235,7 @@ TEST_F(ReportTest, AnyFailedReadFailsTheReportAndWritesNothing)
 		std::vector<char> buf(REPORT_LEN, 'Z');
 		testing::internal::CaptureStderr();
 		errno = 0;
-		EXPECT_EQ(ruk_print_info(fd_, buf.data(), REPORT_LEN, r.verbose), -1);
+		EXPECT_EQ(ruk_print_info(fd_, buf.data(), REPORT_LEN, r.verbose), -r.err);
 		int err = errno;
 		EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(r.message));
 		EXPECT_EQ(err, r.err);
@@ -250,9 +250,9 @@ TEST_F(ReportTest, BackupStatisticsFailOnlyTheFormsThatShowThem)
 	sim_ok({"fail", "GET_BACKUP_STATS", "EIO"});
 	EXPECT_THAT(info(0), HasSubstr("\"temperature\""));
 	testing::internal::CaptureStderr();
-	info(1, -1);
+	info(1, -EIO);
 	sim_ok({"set", "info.r_flags=0x10F"});
-	info(0, -1);
+	info(0, -EIO);
 	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Get Backup Stats failed: -1\n"));
 }
 
@@ -272,13 +272,13 @@ TEST_F(ReportTest, FailedInfoOrStatusWritesNothing)
 	sim_ok({"fail", "GET_INFO", "ETIME", "--times", "1"});
 	std::vector<char> buf(REPORT_LEN, 'Z');
 	errno = 0;
-	EXPECT_EQ(ruk_print_info(fd_, buf.data(), REPORT_LEN, 0), -1);
+	EXPECT_EQ(ruk_print_info(fd_, buf.data(), REPORT_LEN, 0), -ETIME);
 	EXPECT_EQ(errno, ETIME);
 	EXPECT_EQ(buf[0], 'Z');
 
 	sim_ok({"fail", "GET_STATUS", "EIO", "--times", "1"});
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_print_info(fd_, buf.data(), REPORT_LEN, 0), -1);
+	EXPECT_EQ(ruk_print_info(fd_, buf.data(), REPORT_LEN, 0), -EIO);
 	EXPECT_THAT(testing::internal::GetCapturedStderr(),
 		    HasSubstr("Get dev status failed!\nioctl: Input/output error\n"));
 	EXPECT_EQ(buf[0], 'Z');
@@ -316,7 +316,7 @@ TEST_F(ReportTest, BackupLogText)
 
 	sim_ok({"fail", "GET_BACKUP_STATS", "ETIME", "--times", "1"});
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_print_backup_log(fd_, buf, sizeof(buf)), -1);
+	EXPECT_EQ(ruk_print_backup_log(fd_, buf, sizeof(buf)), -ETIME);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "Get Backup Stats failed: -1\nioctl: Timer expired\n");
 }
@@ -340,14 +340,14 @@ TEST_F(ReportTest, EventReportFailures)
 {
 	sim_ok({"set", "events.e_wr_ptr=1024"});
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(report(ruk_print_events, 1, -1), "");
+	EXPECT_EQ(report(ruk_print_events, 1, -EBADMSG), "");
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "Event Log Pointers out of range! rd: 0x00000000, wr: 0x00000400, max: 0x000003FF\n");
 
 	sim_ok({"set", "events.e_wr_ptr=2"});
 	sim_ok({"fail", "GET_EVENT_LOG", "ETIME", "--times", "1"});
 	errno = 0;
-	EXPECT_EQ(report(ruk_print_events, 0, -1), "");
+	EXPECT_EQ(report(ruk_print_events, 0, -ETIME), "");
 	EXPECT_EQ(errno, ETIME);
 }
 
@@ -359,13 +359,13 @@ TEST_F(ReportTest, RefusedClearFailsAfterTheReport)
 {
 	sim_ok({"fail", "SET_EVENT_RD_PTR", "EIO", "--times", "1"});
 	errno = 0;
-	EXPECT_THAT(report(ruk_print_events, 1, -1), HasSubstr("FW Bootup"));
+	EXPECT_THAT(report(ruk_print_events, 1, -EIO), HasSubstr("FW Bootup"));
 	EXPECT_EQ(errno, EIO);
 	EXPECT_EQ(sim_show("events.e_rd_ptr"), "0");
 
 	sim_ok({"fail", "CLEAR_THERMAL_LOG", "EIO", "--times", "1"});
 	errno = 0;
-	EXPECT_THAT(report(ruk_print_thermal_log, 1, -1), HasSubstr("01:00:00"));
+	EXPECT_THAT(report(ruk_print_thermal_log, 1, -EIO), HasSubstr("01:00:00"));
 	EXPECT_EQ(errno, EIO);
 	EXPECT_EQ(sim_show("thermal.count"), "3");
 }
@@ -390,7 +390,7 @@ TEST_F(ReportTest, BadBlockList)
 
 	sim_ok({"fail", "GET_ERR_BLKS", "ETIME", "--times", "1"});
 	errno = 0;
-	EXPECT_EQ(report(bad_blks, 0, -1), "");
+	EXPECT_EQ(report(bad_blks, 0, -ETIME), "");
 	EXPECT_EQ(errno, ETIME);
 }
 
@@ -409,7 +409,7 @@ TEST_F(ReportTest, ThermalLogShowsAndDropsWhatItShowed)
 	EXPECT_EQ(request_log().find("CLEAR_THERMAL_LOG"), std::string::npos);
 
 	sim_ok({"fail", "GET_THERMAL_LOG", "EIO", "--times", "1"});
-	EXPECT_EQ(report(ruk_print_thermal_log, 0, -1), "");
+	EXPECT_EQ(report(ruk_print_thermal_log, 0, -EIO), "");
 }
 
 /*
@@ -475,6 +475,6 @@ TEST_F(ReportTest, ThermalReportCountsWholeLinesAndDropsNothing)
 	EXPECT_EQ(sim_show("thermal.count"), "2");
 
 	sim_ok({"fail", "GET_THERMAL_LOG", "EIO", "--times", "1"});
-	EXPECT_EQ(ruk_report_thermal_log(fd_, buf.data(), REPORT_LEN, &shown), -1);
+	EXPECT_EQ(ruk_report_thermal_log(fd_, buf.data(), REPORT_LEN, &shown), -EIO);
 	EXPECT_EQ(shown, 0u);
 }

@@ -2,6 +2,7 @@
  * The raw flash image: layout, size limits, empty and non-regular inputs,
  * and an existing output file, which is replaced whole or not at all.
  */
+#include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <filesystem>
@@ -69,14 +70,14 @@ TEST_F(ZvImage, SizeLimitsAreInclusive)
 
 	auto boot_big = file("boot_big", 65537, 1);
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(boot_big.c_str(), fw.c_str(), out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(boot_big.c_str(), fw.c_str(), out().c_str()), -EFBIG);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "Bootloader file size 65537 too large. max size: 65536\n");
 	EXPECT_FALSE(std::filesystem::exists(out()));
 
 	auto fw_big = file("fw_big", 196609, 2);
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(boot_max.c_str(), fw_big.c_str(), out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(boot_max.c_str(), fw_big.c_str(), out().c_str()), -EFBIG);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "FW file size 196609 too large. max size: 196608\n");
 	EXPECT_FALSE(std::filesystem::exists(out()));
@@ -87,11 +88,11 @@ TEST_F(ZvImage, EmptyInputsCannotBeMapped)
 	auto empty = file("empty", 0, 0);
 	auto some = file("some", 10, 0);
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(empty.c_str(), some.c_str(), out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(empty.c_str(), some.c_str(), out().c_str()), -EINVAL);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "Failed to mmap file " + empty + "\nmmap: Invalid argument\nFile map error!");
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(some.c_str(), empty.c_str(), out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(some.c_str(), empty.c_str(), out().c_str()), -EINVAL);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "Failed to mmap file " + empty + "\nmmap: Invalid argument\nFile map error!, " +
 			  empty + "mmap: Invalid argument\n");
@@ -147,7 +148,7 @@ TEST_F(ZvImage, FailureLeavesTheOldOutput)
 	std::string old = file("zv.img", 1000, 5);
 	auto before = read(old);
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(boot_big.c_str(), fw.c_str(), out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(boot_big.c_str(), fw.c_str(), out().c_str()), -EFBIG);
 	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(read(out()), before);
 }
@@ -159,13 +160,13 @@ TEST_F(ZvImage, NonRegularInputsAreRefused)
 	std::string fifo = dir_ + "/fifo";
 	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(fifo.c_str(), some.c_str(), out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(fifo.c_str(), some.c_str(), out().c_str()), -EINVAL);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), fifo + " is not a regular file\n");
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(some.c_str(), dir_.c_str(), out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(some.c_str(), dir_.c_str(), out().c_str()), -EINVAL);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), dir_ + " is not a regular file\n");
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(some.c_str(), "/dev/null", out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(some.c_str(), "/dev/null", out().c_str()), -EINVAL);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "/dev/null is not a regular file\n");
 	EXPECT_FALSE(std::filesystem::exists(out()));
 }
@@ -175,20 +176,20 @@ TEST_F(ZvImage, MissingInputAndUnwritableOutput)
 	auto some = file("some", 10, 0);
 	std::string missing = dir_ + "/missing";
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(missing.c_str(), some.c_str(), out().c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(missing.c_str(), some.c_str(), out().c_str()), -ENOENT);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "can't open input file " + missing + ", -1\n"
 		  "can't open input file: No such file or directory\nFile map error!");
 
 	std::string bad_out = dir_ + "/no/such/dir/zv.img";
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(some.c_str(), some.c_str(), bad_out.c_str()), -1);
+	EXPECT_EQ(ruk_create_zvimg(some.c_str(), some.c_str(), bad_out.c_str()), -ENOENT);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "Failed to open/create output file " + bad_out + "\nopen: No such file or directory\n");
 
 	/* A write that fails outright reports 0 bytes written. */
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(ruk_create_zvimg(some.c_str(), some.c_str(), "/dev/full"), -1);
+	EXPECT_EQ(ruk_create_zvimg(some.c_str(), some.c_str(), "/dev/full"), -ENOSPC);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 		  "Failed to write to file /dev/full [0/524288]\nwrite: No space left on device\n");
 }

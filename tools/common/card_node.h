@@ -38,8 +38,8 @@ inline bool card_node_refused(const char *devfile, int result)
 /* Opens the card's node read/write; 0, or -1 with the reason on standard error. */
 inline int open_dev_file(const char *devfile, int *devfd)
 {
-	int result = ruk_open_card(devfile, devfd);
-	if (result == RUK_NODE_CARD)
+	int result = RUK_NODE_CARD;
+	if (ruk_open_card(devfile, devfd, &result) == 0)
 		return 0;
 	if (card_node_refused(devfile, result))
 		return -1;

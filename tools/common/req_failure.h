@@ -16,6 +16,16 @@
 /* A failed request's result as the tools print it: the driver's own -1. */
 inline constexpr int DRIVER_FAILED = -1;
 
+/*
+ * A library result as the tools' texts and exit statuses show it: the
+ * library gives a failure as the negated errno, while the tools have always
+ * shown a refused request as the driver's -1 (and exited with 255).
+ */
+inline int shown_result(int ret)
+{
+	return ret < 0 ? DRIVER_FAILED : ret;
+}
+
 inline bool card_busy(int err)
 {
 	return err == -ETIME;
@@ -44,7 +54,7 @@ inline int report_failure(int err, const failure_words &w)
 		return -1;
 	if (w.what && w.what_first)
 		fprintf(stderr, "%s\n", w.what);
-	if (w.call && err < 0) {
+	if (w.call && err < 0 && err != -EBADMSG) {  /* EBADMSG: the library said why */
 		errno = -err;
 		perror(w.call);
 	}

@@ -6,7 +6,6 @@
 #ifndef RUK_EXPORTER_CARD_OPEN_H
 #define RUK_EXPORTER_CARD_OPEN_H
 
-#include <errno.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -16,11 +15,11 @@
 
 struct card_open {
 	int fd = -1;
-	int result;
+	int result = RUK_NODE_CARD;  /* the step that decided (RUK_NODE_*) */
 	int err;
 
 	explicit card_open(const std::string &node)
-		: result(ruk_open_card(node.c_str(), &fd)), err(errno) {}
+		: err(-ruk_open_card(node.c_str(), &fd, &result)) {}
 	card_open(const card_open &) = delete;
 	card_open &operator=(const card_open &) = delete;
 	~card_open()

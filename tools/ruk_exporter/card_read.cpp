@@ -113,30 +113,22 @@ void fill_backup(card_sample &s, const backup_stats_t &b)
 	s.backup_dram_multi_bit_errors = b.b_dbe_cnt;
 }
 
-/* The library gives -1 with errno, or a negative errno of its own. */
-int request_errno(int ret)
-{
-	return ret == -1 ? errno : -ret;
-}
-
 /* The values read through the flash window, under the card's lock: 0 or errno. */
 int read_flash_values(int fd, card_sample &s)
 {
 	int major = 0, minor = 0;
-	errno = 0;
 	int known = ruk_read_board_id(fd, &major, &minor);
 	if (known == 0)
 		s.board_revision = dotted(major, minor);
 	else if (known < 0)
-		return errno != 0 ? errno : EIO;
+		return -known;
 	char pkg[FW_VER_LEN + 1], boot[FW_VER_LEN + 1];
-	errno = 0;
 	int rec = ruk_get_rec_versions(fd, pkg, boot);
 	if (rec == 0) {
 		s.package = valid_text(pkg, sizeof(pkg));
 		s.bootloader = valid_text(boot, sizeof(boot));
 	} else if (rec < 0) {
-		return errno != 0 ? errno : EIO;
+		return -rec;
 	}
 	return 0;
 }
@@ -159,7 +151,7 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 	memset(&info, 0, sizeof(info));
 	int ret = ruk_get_info(fd, &info);
 	if (ret != 0)
-		return failed(s, "GET_INFO", request_errno(ret));
+		return failed(s, "GET_INFO", -ret);
 	fill_info(s, info, time(nullptr));
 
 	ruk_drv_version_t drv;
@@ -169,8 +161,9 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 		   std::to_string(drv.r_drv_bugfix);
 
 	ruk_status_t st;
-	if (ruk_get_status(fd, &st) != 0)
-		return failed(s, "GET_STATUS", errno);
+	ret = ruk_get_status(fd, &st);
+	if (ret != 0)
+		return failed(s, "GET_STATUS", -ret);
 	fill_status(s, st);
 
 	backup_stats_t b;
@@ -181,9 +174,10 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 	/* Last, so that a card that cannot answer never waits for the lock. */
 	auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
 		lock_deadline - std::chrono::steady_clock::now());
-	if (ruk_lock_card_within(fd, static_cast<long>(wait.count())) != 0) {
-		if (errno != ETIME)
-			return failed(s, "flock", errno);
+	ret = ruk_lock_card_within(fd, static_cast<long>(wait.count()));
+	if (ret != 0) {
+		if (ret != -ETIME)
+			return failed(s, "flock", -ret);
 		s.busy = true;
 	} else {
 		int err = read_flash_values(fd, s);

@@ -56,7 +56,7 @@ int rc_convert_vpd(int, char **)
 	card_hold hold(g_devfd);
 	if (!hold.held)
 		return -1;
-	return ruk_convert_vpd(g_devfd);
+	return shown_result(ruk_convert_vpd(g_devfd));
 }
 
 int rc_prog_vpd(int argc, char **argv)
@@ -66,5 +66,5 @@ int rc_prog_vpd(int argc, char **argv)
 	card_hold hold(g_devfd);
 	if (!hold.held)
 		return -1;
-	return ruk_prog_vpd(g_devfd, argc, argv);
+	return shown_result(ruk_prog_vpd(g_devfd, argc, argv));
 }

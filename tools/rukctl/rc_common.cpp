@@ -13,8 +13,9 @@ int request_failed(int err, const char *err_str)
 
 void print_cmd_error(const char *err_str)
 {
-	/* A failure without a system reason has nothing to tell. */
+	/* A failure without a system reason has nothing to tell, nor one
+	   the library explained itself (EBADMSG). */
 	int err = errno_failure();
-	if (err != 0)
+	if (err != 0 && err != -EBADMSG)
 		request_failed(err, err_str);
 }

@@ -7,6 +7,8 @@
 #ifndef RC_COMMON_H
 #define RC_COMMON_H
 
+#include "common/req_failure.h"
+
 extern int g_devfd;
 extern char *g_dev_fname;
 

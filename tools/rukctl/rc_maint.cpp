@@ -106,8 +106,8 @@ static void dump_reg_range(const void *window, u32_t start, u32_t end)
 
 int rc_regdump(int, char **)
 {
-	void *win = ruk_map_window(g_devfd, RUK_REG_WIN_OFF, RUK_REG_WIN_LEN);
-	if (win == MAP_FAILED) {
+	void *win = nullptr;
+	if (ruk_map_window(g_devfd, RUK_REG_WIN_OFF, RUK_REG_WIN_LEN, &win) != 0) {
 		fprintf(stderr, "mmap of device memory failed\n");
 		perror("mmap");
 		return -1;
@@ -177,7 +177,7 @@ int rc_nvsram_dump(int, char **)
 	int ret = ruk_nvsram_dump(g_devfd, buf.get(), RUK_NVSRAM_WIN_LEN);
 	if (ret != 0) {
 		fprintf(stderr, "nvsram dump api failed!\n");
-		return ret;
+		return shown_result(ret);
 	}
 	size_t done = 0;
 	while (done < RUK_NVSRAM_WIN_LEN) {

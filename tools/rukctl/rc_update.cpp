@@ -91,7 +91,8 @@ int rc_update(int argc, char **argv)
 		}
 		force = 1;
 	}
-	return cmd->u_update_fn(g_devfd, filename, force);
+	/* The package update's count of images applied is the exit status. */
+	return shown_result(cmd->u_update_fn(g_devfd, filename, force));
 }
 
 /* A raw input file, open and mapped for one request. */

@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 #include <memory>
+#include "common/req_failure.h"
 #include "ruk_ioctl.h"
 
 /* The program name as invoked; the usage text shows it. */

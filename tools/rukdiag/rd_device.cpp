@@ -238,7 +238,7 @@ int scap_calibrate_start(int fd)
 		ret = driver_error(ret);
 	printf("Supercap calibration initiated. Estimated time: 7 to 30 mins\n");
 	printf("run rukdiag /dev/tvrukX I: to check the calibration progress/completion\n");
-	return ret;
+	return shown_result(ret);
 }
 
 /* Report buffer lengths of I and z. */
@@ -312,5 +312,5 @@ int create_zv_image(char **argv, int argc)
 		print_usage();
 		return -1;
 	}
-	return ruk_create_zvimg(argv[2], argv[3], argv[4]);
+	return shown_result(ruk_create_zvimg(argv[2], argv[3], argv[4]));
 }

@@ -118,8 +118,8 @@ static int run(int argc, char **argv)
 	}
 
 	int fd = -1;
-	int node = ruk_open_card(argv[1], &fd);
-	if (node != RUK_NODE_CARD) {
+	int node = RUK_NODE_CARD;
+	if (ruk_open_card(argv[1], &fd, &node) != 0) {
 		if (!card_node_refused(argv[1], node))
 			printf("Failed to open device %s\n", argv[1]);
 		return -1;
