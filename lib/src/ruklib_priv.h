@@ -285,12 +285,9 @@ int fw_image_fits_slot(const fw_hdr_t *hdr);
  */
 int image_header_ok(const fw_hdr_t *hdr, size_t len);
 /*
- * Whether the firmware record's newest entry (copy 0, valid) already names
- * this image: written by an earlier run, waiting for the reset that starts
- * it. Reads flash; prints only what a failed flash read prints.
+ * Whether the record copy's newest entry (valid) already names this image:
+ * written by an earlier run, waiting for the reset that starts it.
  */
-bool fw_waiting_for_reset(int fd, const fw_hdr_t *hdr);
-/* The same question asked of a copy of the record already read. */
 bool fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr);
 /*
  * Whether the card already has this image's version, the one comparison
@@ -325,16 +322,6 @@ void flash_image_region(const fw_hdr_t *hdr, u64_t *first, u64_t *end);
  */
 int pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt);
 
-/*
- * Image operations: len is the number of mapped bytes from the header on;
- * info is the card's device information, or null for no version check.
- * Results: 0 applied, 1 already current, -1 failed.
- */
-int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
-int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
-int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
-int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
-int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
 int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force);
 int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg);
 /* Whether the package's support matrix names board revision major.minor. */
