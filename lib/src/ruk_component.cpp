@@ -24,13 +24,17 @@ namespace {
 
 constexpr size_t VERSION_TEXT = FW_VER_LEN + 1;
 
-bool record_boot_version(const ruk_info_t *, const FW_REC *rec, char *out)
+/* A version field of FW_VER_LEN bytes, terminated. */
+bool version_field(const char *field, char *out)
 {
-	if (!rec)
-		return false;
-	memcpy(out, rec->rec_uboot_ver, FW_VER_LEN);
+	memcpy(out, field, FW_VER_LEN);
 	out[FW_VER_LEN] = '\0';
 	return true;
+}
+
+bool record_boot_version(const ruk_info_t *, const FW_REC *rec, char *out)
+{
+	return rec && version_field(rec->rec_uboot_ver, out);
 }
 
 bool info_ddr_version(const ruk_info_t *info, const FW_REC *, char *out)
@@ -45,11 +49,8 @@ bool info_eeprom_version(const ruk_info_t *info, const FW_REC *, char *out)
 
 bool info_fw_version(const ruk_info_t *info, const FW_REC *, char *out)
 {
-	if (!info)
-		return false;
-	memcpy(out, info->r_fw_ver, FW_VER_LEN);
-	out[FW_VER_LEN] = '\0';
-	return true;
+	static_assert(sizeof(info->r_fw_ver) == FW_VER_LEN, "firmware version field");
+	return info && version_field(info->r_fw_ver, out);
 }
 
 /* The SSD firmware version is 8 bytes, not terminated when all are used. */
@@ -141,16 +142,18 @@ int apply_ssdfw(image_step *s)
  * versions to compare with.
  */
 constexpr component g_components[] = {
-	{FTYPE_BOOTLOADER, record_boot_version, false, offsetof(FW_REC, rec_uboot_ver), false, false,
-	 nullptr, flash_image_region_ok, nullptr, apply_bootloader},
-	{FTYPE_DDR_CONFIG, info_ddr_version, true, 0, false, false, nullptr, flash_image_region_ok,
-	 nullptr, apply_ddr_cfg},
-	{FTYPE_EEPROM, info_eeprom_version, true, 0, false, false, "Skipping EEPROM update\n",
-	 eeprom_image_fits, nullptr, apply_eeprom},
-	{FTYPE_FIRMWARE, info_fw_version, false, 0, true, true, nullptr, fw_image_fits_slot,
-	 "Firmware update failed!\n", apply_firmware},
-	{FTYPE_SSD_FW, info_ssd_version, false, 0, false, false, "Skipping SSD FW update\n", nullptr,
-	 nullptr, apply_ssdfw},
+	{.type = FTYPE_BOOTLOADER, .card_version = record_boot_version,
+	 .record_field = offsetof(FW_REC, rec_uboot_ver), .fits = flash_image_region_ok,
+	 .apply = apply_bootloader},
+	{.type = FTYPE_DDR_CONFIG, .card_version = info_ddr_version, .numeric = true,
+	 .fits = flash_image_region_ok, .apply = apply_ddr_cfg},
+	{.type = FTYPE_EEPROM, .card_version = info_eeprom_version, .numeric = true,
+	 .skipped = "Skipping EEPROM update\n", .fits = eeprom_image_fits, .apply = apply_eeprom},
+	{.type = FTYPE_FIRMWARE, .card_version = info_fw_version, .waits_for_reset = true,
+	 .asks_running = true, .fits = fw_image_fits_slot, .refused = "Firmware update failed!\n",
+	 .apply = apply_firmware},
+	{.type = FTYPE_SSD_FW, .card_version = info_ssd_version, .skipped = "Skipping SSD FW update\n",
+	 .apply = apply_ssdfw},
 };
 
 constexpr bool rows_sound()
@@ -172,12 +175,9 @@ int update_from_file(int fd, const char *filename, u32_t type)
 	const fw_hdr_t *img = static_cast<const fw_hdr_t *>(file.data);
 	size_t len = static_cast<size_t>(file.size);
 	int is_type = image_type_is(img, len, type);
-	if (is_type == 0 && c->refused)
-		printf("%s", c->refused);
-	if (is_type != 1)
-		return -1;
-	if (c->fits && !c->fits(img)) {
-		if (c->refused)
+	if (is_type != 1 || (c->fits && !c->fits(img))) {
+		/* Not after a header that failed its check: its messages said it. */
+		if (is_type >= 0 && c->refused)
 			printf("%s", c->refused);
 		return -1;
 	}

@@ -3,7 +3,8 @@
  * version of it is read and compared, what is checked before it is
  * written, how it is written and what is said along the way. The single
  * image updates and the package update (through its plan) both go through
- * these rows, so a new image type is one row here and its apply function.
+ * these rows (the table is in ruk_component.cpp), so a new image type is
+ * a row there with its version reader and apply function.
  */
 #ifndef RUK_COMPONENT_H
 #define RUK_COMPONENT_H
@@ -22,19 +23,19 @@ struct image_step {
 };
 
 struct component {
-	u32_t type;  /* FTYPE_* */
+	u32_t type = 0;  /* FTYPE_* */
 	/* The card's version as text (FW_VER_LEN + 1 bytes); false without its source. */
-	bool (*card_version)(const ruk_info_t *info, const FW_REC *rec, char *out);
-	bool numeric;         /* versions compare as decimal numbers, else as text */
-	size_t record_field;  /* where the firmware record keeps its version; 0: not there */
-	bool waits_for_reset; /* what was written runs only after the card's next reset */
-	bool asks_running;    /* on its own, asks the card which firmware runs (for the slot) */
-	const char *skipped;  /* without device information the image is skipped with this line */
+	bool (*card_version)(const ruk_info_t *info, const FW_REC *rec, char *out) = nullptr;
+	bool numeric = false;          /* versions compare as decimal numbers, else as text */
+	size_t record_field = 0;       /* where the firmware record keeps its version; 0: not */
+	bool waits_for_reset = false;  /* what was written runs only after the card's reset */
+	bool asks_running = false;     /* on its own, asks which firmware runs (for the slot) */
+	const char *skipped = nullptr; /* without device information: skipped, with this line */
 	/* Beyond the header check: 1, or 0 after a message; null: nothing to check. */
-	int (*fits)(const fw_hdr_t *hdr);
-	const char *refused;  /* said after a refusal of an image given on its own */
+	int (*fits)(const fw_hdr_t *hdr) = nullptr;
+	const char *refused = nullptr; /* said after a refusal of an image given on its own */
 	/* Writes it, with its messages: 0, or -1. */
-	int (*apply)(image_step *s);
+	int (*apply)(image_step *s) = nullptr;
 };
 
 /* Action of an image without device information that needs it (never in a public plan). */

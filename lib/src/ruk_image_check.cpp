@@ -138,10 +138,11 @@ static int check_pairs(const pkg_hdr_t *pkg)
 	return 0;
 }
 
+/* The components programmed into flash are those whose region is checked. */
 static bool programs_flash(const fw_hdr_t *img)
 {
-	u32_t type = img->hdr_gen.hdr_type;
-	return type == FTYPE_BOOTLOADER || type == FTYPE_DDR_CONFIG;
+	const ruk_internal::component *c = ruk_internal::component_for(img->hdr_gen.hdr_type);
+	return c && c->fits == flash_image_region_ok;
 }
 
 /*
