@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include "ruklib.h"
 #include "ruklib_priv.h"
-#include "ruk_component.h"
 
 /* Firmware slots are at least this long; a payload must fit any of them. */
 static constexpr u32_t FW_SLOT_MIN_ROOM = FW_SLOT1_OFF - FW_SLOT0_OFF;
@@ -101,14 +100,22 @@ static int check_image_alone(const fw_hdr_t *img, size_t room)
 {
 	if (image_header_ok(img, room) != 0)
 		return -1;
-	const ruk_internal::component *c = ruk_internal::component_for(img->hdr_gen.hdr_type);
-	if (!c) {
+	switch (img->hdr_gen.hdr_type) {
+	case FTYPE_BOOTLOADER:
+	case FTYPE_DDR_CONFIG:
+		return flash_image_region_ok(img) ? 0 : -1;
+	case FTYPE_FIRMWARE:
+		return fw_image_fits_slot(img) ? 0 : -1;
+	case FTYPE_EEPROM:
+		return eeprom_image_fits(img) ? 0 : -1;
+	case FTYPE_SSD_FW:
+		return 0;
+	default:
 		/* The words of a failed apply, said before anything is applied. */
 		fprintf(stderr, "Invalid image type %d\n", static_cast<int>(img->hdr_gen.hdr_type));
 		fprintf(stderr, "Update failed, Cannot continue.\n");
 		return -1;
 	}
-	return !c->fits || c->fits(img) ? 0 : -1;
 }
 
 /* The package bytes image index takes: its header and payload. */
@@ -138,11 +145,10 @@ static int check_pairs(const pkg_hdr_t *pkg)
 	return 0;
 }
 
-/* The components programmed into flash are those whose region is checked. */
 static bool programs_flash(const fw_hdr_t *img)
 {
-	const ruk_internal::component *c = ruk_internal::component_for(img->hdr_gen.hdr_type);
-	return c && c->fits == flash_image_region_ok;
+	u32_t type = img->hdr_gen.hdr_type;
+	return type == FTYPE_BOOTLOADER || type == FTYPE_DDR_CONFIG;
 }
 
 /*

@@ -49,16 +49,6 @@ static constexpr board_choice g_pkg_boards[] = {
 static constexpr board_question g_pkg_question = {
 	g_pkg_boards, sizeof(g_pkg_boards) / sizeof(g_pkg_boards[0]), nullptr, nullptr};
 
-/*
- * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
- * (0.0 from a record programmed without one, say) is not supported.
- */
-bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
-{
-	return major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 && minor <= 7 &&
-	       (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;
-}
-
 int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 {
 	/* Board data that could not be read is no reason to ask the operator. */

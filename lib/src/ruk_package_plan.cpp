@@ -22,6 +22,16 @@ static void copy_text(char *out, size_t len, const char *in, size_t in_len)
 	out[n] = '\0';
 }
 
+/*
+ * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
+ * (0.0 from a record programmed without one, say) is not supported.
+ */
+bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
+{
+	return major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 && minor <= 7 &&
+	       (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;
+}
+
 /* The firmware record as read and as an update's repair would leave it. */
 struct record_view {
 	FW_REC copy0;     /* copy 0 on the flash */
