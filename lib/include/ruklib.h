@@ -46,7 +46,7 @@ int ruk_ioctl_val(int fd, unsigned long code, unsigned long value);
 void *ruk_map_window(int fd, u32_t offset, u32_t length);
 void ruk_unmap_window(void *window, u32_t length);
 u32_t ruk_reg_read32(const void *reg_window, u32_t offset);
-void pcie_memcpy(u8_t *dst, u8_t *src, u32_t size);
+void ruk_pcie_memcpy(u8_t *dst, u8_t *src, u32_t size);
 
 /*
  * The card's lock, held by whatever uses the flash window or consumes
@@ -108,8 +108,8 @@ void ruk_unmap_file(int filefd, void *map, int size);
 #define RUK_VPD_NOT_PROGRAMMED 1
 #define RUK_BOARD_UNKNOWN 1
 int ruk_read_serial_number(int fd, char *serial_num);
-void vpd_print(pelmora_vpd_t *vpd);
-void vpd_v2_print(ruk_vpd_t *vpd);
+void ruk_vpd_record_print(pelmora_vpd_t *vpd);
+void ruk_vpd_v2_record_print(ruk_vpd_t *vpd);
 int ruk_vpd_print(int fd);
 int ruk_vpd_v2_print(int fd);
 int ruk_get_board_id(int fd, int *major, int *minor);
@@ -203,14 +203,14 @@ int ruk_create_zvimg(const char *zv_uboot, const char *zv_firmware, const char *
 /*
  * Reports. Each writes NUL-terminated text into the caller's buffer of
  * length bytes; a piece that does not fit is dropped and the text stays
- * terminated. rk_snprintf returns the characters written, or 0 when the text
+ * terminated. ruk_snprintf returns the characters written, or 0 when the text
  * did not fit completely.
  */
-int rk_snprintf(char *str, u32_t len, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+int ruk_snprintf(char *str, u32_t len, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 /* Days and a clock time ("1 day 02:03:04", "1 min 30 secs", "0"). */
 int ruk_relative_time2str(uint32_t uptime, char *str, uint32_t len);
 /* A time stamp: relative to the card's start up to ten years, else a calendar time. */
-void uptime_to_str(u32_t uptime, char *str, u32_t len);
+void ruk_uptime_to_str(u32_t uptime, char *str, u32_t len);
 /*
  * The device report. 0 when written; a negative value, with nothing written
  * into the buffer, when any value it shows could not be read (the driver
@@ -227,7 +227,7 @@ int ruk_print_info(int fd, char *buffer, u32_t length, u32_t verbose);
  * ruk_capacitance_hundredths is the measured capacitance as a percentage of
  * the design value, in hundredths (0 when the card reports no design
  * value). ruk_dram_usable_kb is the DRAM left for data. A card time stamp
- * (uptime_to_str) is either a calendar time (ruk_stamp_is_calendar gives
+ * (ruk_uptime_to_str) is either a calendar time (ruk_stamp_is_calendar gives
  * 1) or seconds since the card's start; ruk_stamp_unix_time places it in
  * Unix time, the latter kind against the card's present uptime read at
  * host time now.

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_report_text.h"
+
+using namespace ruk_internal;
 
 /* Indexed by e_err_op; 0 is no type at all. */
 static constexpr const char *g_error_type[] = {

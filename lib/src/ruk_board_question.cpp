@@ -12,7 +12,9 @@
 #include <stdio.h>
 #include <string>
 #include "ruk_numarg.h"
-#include "ruklib_priv.h"
+#include "ruk_board_question.h"
+
+using namespace ruk_internal;
 
 /* Longer answers are no board number; the message shows this much of them. */
 static constexpr size_t ANSWER_MAX = 80;
@@ -81,7 +83,7 @@ static std::string shown(const std::string &answer)
 	return text;
 }
 
-int ask_board(const board_question *q, FILE *in, FILE *out, int *major, int *minor)
+int ruk_internal::ask_board(const board_question *q, FILE *in, FILE *out, int *major, int *minor)
 {
 	fputs("\nPlease select the RUK board from the above list: \n", out);
 	for (size_t i = 0; i < q->nr_choices; i++)

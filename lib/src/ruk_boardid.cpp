@@ -22,7 +22,12 @@
 #include <string>
 #include "ruk_numarg.h"
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_board_question.h"
+#include "ruk_errno_guard.h"
+#include "ruk_guards.h"
+#include "ruk_vpd.h"
+
+using namespace ruk_internal;
 
 struct board_rev {
 	const char *list_text;
@@ -174,7 +179,7 @@ static void put_text(char *field, size_t width, const char *text)
 	memcpy(field, text, n);
 }
 
-void ruk_vpd_set_constants(ruk_vpd_t *vpd)
+void ruk_internal::ruk_vpd_set_constants(ruk_vpd_t *vpd)
 {
 	memset(vpd, 0, sizeof(*vpd));
 	vpd->v_magic = RUK_VPD_MAGIC;
@@ -187,7 +192,7 @@ void ruk_vpd_set_constants(ruk_vpd_t *vpd)
 	put_text(vpd->v_mn, sizeof(vpd->v_mn), "TOLVANE SEMICONDUCTORS INC");
 }
 
-void vpd_v1_to_v2(ruk_vpd_t *vpd_v2, pelmora_vpd_t *vpd)
+void ruk_internal::vpd_v1_to_v2(ruk_vpd_t *vpd_v2, pelmora_vpd_t *vpd)
 {
 	memcpy(vpd_v2->v_wwn, vpd->v_wwn, WWN_LEN);
 	memcpy(vpd_v2->v_pn, vpd->v_pn, PN_LEN);
@@ -195,7 +200,7 @@ void vpd_v1_to_v2(ruk_vpd_t *vpd_v2, pelmora_vpd_t *vpd)
 	memcpy(vpd_v2->v_sn, vpd->v_sn, SN_LEN);
 }
 
-void get_dflt_vpd_v2(ruk_vpd_t *vpd, char *sn, u32_t major, u32_t minor)
+void ruk_internal::get_dflt_vpd_v2(ruk_vpd_t *vpd, char *sn, u32_t major, u32_t minor)
 {
 	for (const board_rev &b : g_boards) {
 		if (b.major == major && b.minor == minor) {
@@ -210,7 +215,7 @@ void get_dflt_vpd_v2(ruk_vpd_t *vpd, char *sn, u32_t major, u32_t minor)
 }
 
 /* The 8 characters after the first three of a serial that holds "QLM". */
-int get_batch_nr(char *serial_nr, char *batch)
+int ruk_internal::get_batch_nr(char *serial_nr, char *batch)
 {
 	if (strstr(serial_nr, "QLM") == nullptr)
 		return -1;
@@ -276,11 +281,11 @@ int ruk_convert_vpd(int fd)
 		memcpy(v2->v_bn, batch, BN_LEN);
 
 	v2->v_checksum = vpd_v2_calc_checksum(v2.get());
-	vpd_v2_print(v2.get());
+	ruk_vpd_v2_record_print(v2.get());
 	return ruk_write_vpd_v2(fd, v2.get());
 }
 
-ruk_vpd_field_t vpd_get_arg(char *arg)
+ruk_vpd_field_t ruk_internal::vpd_get_arg(char *arg)
 {
 	char key[256];
 	size_t n = 0;
@@ -342,7 +347,7 @@ static int program_text(char *field, size_t width, const char *name, const char 
 	return 0;
 }
 
-int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
+int ruk_internal::vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
 {
 	switch (field) {
 	case RUK_VPD_FIELD_SN:
@@ -414,6 +419,6 @@ int ruk_prog_vpd(int fd, int argc, char **argv)
 	if (!lock.held())
 		return -1;
 	vpd.v_checksum = vpd_v2_calc_checksum(&vpd);
-	vpd_v2_print(&vpd);
+	ruk_vpd_v2_record_print(&vpd);
 	return ruk_write_vpd_v2(fd, &vpd);
 }

@@ -19,7 +19,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_card_node.h"
+#include "ruk_errno_guard.h"
+
+using namespace ruk_internal;
 
 /* The kernel name's stem; the card's number follows it. */
 static constexpr char CARD_NAME_STEM[] = "tvruk";
@@ -43,7 +46,7 @@ static bool card_name(const char *name, size_t len)
 	return true;
 }
 
-bool uevent_names_card(const char *text, size_t len)
+bool ruk_internal::uevent_names_card(const char *text, size_t len)
 {
 	static constexpr char KEY[] = "DEVNAME=";
 	size_t key = sizeof(KEY) - 1;

@@ -17,6 +17,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include "ruklib.h"
+#include "ruk_flash_chip.h"
+#include "ruk_format.h"
+#include "ruk_fw_record.h"
+#include "ruk_guards.h"
+#include "ruk_image_check.h"
+#include "ruk_image_version.h"
+#include "ruk_update.h"
 #include "ruk_component.h"
 
 namespace ruk_internal {
@@ -220,7 +227,7 @@ int component_step(const component *c, image_step *s, int action)
 
 using namespace ruk_internal;
 
-bool image_is_current(const fw_hdr_t *hdr, const ruk_info_t *info, const FW_REC *rec)
+bool ruk_internal::image_is_current(const fw_hdr_t *hdr, const ruk_info_t *info, const FW_REC *rec)
 {
 	const component *c = component_for(hdr->hdr_gen.hdr_type);
 	char card[VERSION_TEXT];
@@ -232,7 +239,7 @@ bool image_is_current(const fw_hdr_t *hdr, const ruk_info_t *info, const FW_REC 
 	return strncmp(ver, card, FW_VER_LEN) == 0;
 }
 
-void card_version_text(u32_t type, const ruk_info_t *info, const FW_REC *rec, char *out, size_t len)
+void ruk_internal::card_version_text(u32_t type, const ruk_info_t *info, const FW_REC *rec, char *out, size_t len)
 {
 	const component *c = component_for(type);
 	char text[VERSION_TEXT] = "";

@@ -9,7 +9,10 @@
 #ifndef RUK_COMPONENT_H
 #define RUK_COMPONENT_H
 
-#include "ruklib_priv.h"
+#include <stddef.h>
+#include "fw_header.h"
+#include "package.h"
+#include "ruklib.h"
 
 namespace ruk_internal {
 

@@ -9,7 +9,9 @@
 #include <string.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
+
+using namespace ruk_internal;
 
 int ruk_get_dev_count(int fd, uint32_t *count)
 {
@@ -136,6 +138,6 @@ int ruk_nvsram_dump(int fd, u8_t *buffer, u32_t bufsize)
 	if (!win.ok())
 		return -1;
 	u32_t n = bufsize < RUK_NVSRAM_WIN_LEN ? bufsize : RUK_NVSRAM_WIN_LEN;
-	pcie_memcpy(buffer, win.bytes(), n);
+	ruk_pcie_memcpy(buffer, win.bytes(), n);
 	return 0;
 }

@@ -15,7 +15,10 @@
 #include <string.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
+#include "ruk_report_text.h"
+
+using namespace ruk_internal;
 
 /* How an event's data word is shown. */
 enum class ev_data : u8_t {
@@ -124,45 +127,45 @@ static u32_t print_volt_offset(char *str, u32_t len, u32_t data)
 	u32_t mb = static_cast<u32_t>(offset >> 20);
 	u32_t kb = static_cast<u32_t>((offset >> 10) % 1024);
 
-	u32_t count = rk_snprintf(str, len, "%u mV, ", mv);
+	u32_t count = ruk_snprintf(str, len, "%u mV, ", mv);
 	if (mb != 0)
-		count += rk_snprintf(str + count, len - count, "%u MB ", mb);
+		count += ruk_snprintf(str + count, len - count, "%u MB ", mb);
 	else
-		count += rk_snprintf(str + count, len - count, "%u KB", kb != 0 ? kb : 8);
-	count += rk_snprintf(str + count, len - count, " [0x%X]", data);
+		count += ruk_snprintf(str + count, len - count, "%u KB", kb != 0 ? kb : 8);
+	count += ruk_snprintf(str + count, len - count, " [0x%X]", data);
 	return count;
 }
 
-u32_t print_event_data(char *str, u32_t len, u32_t event, u32_t data)
+u32_t ruk_internal::print_event_data(char *str, u32_t len, u32_t event, u32_t data)
 {
 	u32_t lo = data & 0xFFFF;
 	u32_t hi = data >> 16;
 	switch (data_kind(event)) {
 	case ev_data::hex8:
-		return rk_snprintf(str, len, "0x%08X", data);
+		return ruk_snprintf(str, len, "0x%08X", data);
 	case ev_data::voltage:
-		return rk_snprintf(str, len, "%u mV", data);
+		return ruk_snprintf(str, len, "%u mV", data);
 	case ev_data::temperature:
-		return rk_snprintf(str, len, "%u C", data);
+		return ruk_snprintf(str, len, "%u C", data);
 	case ev_data::volt_code:
-		return rk_snprintf(str, len, "%u mV, 0x%x", lo, data >> 24);
+		return ruk_snprintf(str, len, "%u mV, 0x%x", lo, data >> 24);
 	case ev_data::volt_offset:
 		return print_volt_offset(str, len, data);
 	case ev_data::boot_kind:
-		return rk_snprintf(str, len, "%s", data ? "Cold Boot" : "Warm Boot");
+		return ruk_snprintf(str, len, "%s", data ? "Cold Boot" : "Warm Boot");
 	case ev_data::cap_volt:
-		return rk_snprintf(str, len, "%u F, %u mV", lo, hi);
+		return ruk_snprintf(str, len, "%u F, %u mV", lo, hi);
 	case ev_data::two_volts:
-		return rk_snprintf(str, len, "%u mV, %u mV", lo, hi);
+		return ruk_snprintf(str, len, "%u mV, %u mV", lo, hi);
 	case ev_data::time_stamp: {
 		char stamp[RUK_TIME_TEXT_LEN];
-		uptime_to_str(data, stamp, sizeof(stamp));
-		return rk_snprintf(str, len, "[%s]", stamp);
+		ruk_uptime_to_str(data, stamp, sizeof(stamp));
+		return ruk_snprintf(str, len, "[%s]", stamp);
 	}
 	case ev_data::hex:
 		break;
 	}
-	return rk_snprintf(str, len, "0x%X", data);
+	return ruk_snprintf(str, len, "0x%X", data);
 }
 
 static void event_name(u32_t event, char *name, size_t size)
@@ -175,12 +178,12 @@ static void event_name(u32_t event, char *name, size_t size)
 		snprintf(name, size, "FW Internal Event [%u]", event - RUKEV_DEV_EVENT);
 }
 
-u32_t print_event(char *buffer, u32_t length, ruk_event_t *event)
+u32_t ruk_internal::print_event(char *buffer, u32_t length, ruk_event_t *event)
 {
 	char stamp[RUK_TIME_TEXT_LEN];
 	char name[EVENT_NAME_MAX + 1];
 	char data[RUK_TIME_TEXT_LEN];
-	uptime_to_str(event->e_time, stamp, sizeof(stamp));
+	ruk_uptime_to_str(event->e_time, stamp, sizeof(stamp));
 	event_name(event->e_num, name, sizeof(name));
 	data[0] = '\0';
 	print_event_data(data, sizeof(data), event->e_num, event->e_data);

@@ -15,7 +15,10 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
+#include "ruk_window.h"
+
+using namespace ruk_internal;
 
 static int read_ring(int fd, event_log_t *ring)
 {

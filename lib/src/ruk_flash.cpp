@@ -15,9 +15,15 @@
 #include <time.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_errno_guard.h"
+#include "ruk_flash_chip.h"
+#include "ruk_guards.h"
+#include "ruk_progress.h"
+#include "ruk_window.h"
 
-int ruk_pflash_sector_size(char *, u32_t)
+using namespace ruk_internal;
+
+int ruk_internal::ruk_pflash_sector_size(char *, u32_t)
 {
 	return RUK_FLASH_SECTOR_SIZE;
 }
@@ -50,7 +56,7 @@ static bool toggles(char *addr)
 	return ((a ^ b) & FLG_TOGGLE) != 0;
 }
 
-int tvf_check_status(char *addr)
+int ruk_internal::tvf_check_status(char *addr)
 {
 	struct timespec start;
 	clock_gettime(CLOCK_MONOTONIC, &start);
@@ -73,7 +79,7 @@ int tvf_check_status(char *addr)
 	return -1;
 }
 
-int ruk_map_flash(int devfd, char **addr, u32_t offset)
+int ruk_internal::ruk_map_flash(int devfd, char **addr, u32_t offset)
 {
 	void *win = ruk_map_window(devfd, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN);
 	if (win == MAP_FAILED) {
@@ -93,7 +99,7 @@ int ruk_map_flash(int devfd, char **addr, u32_t offset)
 	return 0;
 }
 
-void ruk_unmap_flash(char *addr)
+void ruk_internal::ruk_unmap_flash(char *addr)
 {
 	ruk_unmap_window(addr, RUK_FLASH_WIN_LEN);
 }
@@ -143,7 +149,7 @@ int ruk_pflash_write_byte(char *addr, u32_t offset, char byte, char *written)
 	return -1;
 }
 
-ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offset)
+ssize_t ruk_internal::ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offset)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -181,7 +187,7 @@ ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offse
  * programmed) sector at offset, without erasing; used where the order in
  * which a record's bytes reach flash matters.
  */
-int ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u32_t count)
+int ruk_internal::ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u32_t count)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -206,7 +212,7 @@ int ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u3
 	return 0;
 }
 
-int ruk_pflash_erase_sector(int fd, off_t offset)
+int ruk_internal::ruk_pflash_erase_sector(int fd, off_t offset)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -270,7 +276,7 @@ ssize_t ruk_pflash_read(int fd, char *buf, size_t size, off_t offset)
 	return static_cast<ssize_t>(static_cast<u32_t>(size) - bytes_left);
 }
 
-size_t pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset)
+size_t ruk_internal::pflash_program_image(int fd, const char *what, const char *bufr, size_t size, off_t offset)
 {
 	/* One hold for every sector: erase, program and verify never interleave. */
 	card_lock_guard lock(fd);

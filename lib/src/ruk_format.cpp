@@ -9,14 +9,16 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_format.h"
+
+using namespace ruk_internal;
 
 static bool text_terminated(const char *text, size_t len)
 {
 	return memchr(text, '\0', len) != nullptr;
 }
 
-int pkg_hdr_sanity_check(const pkg_hdr_t *pkg, size_t len)
+int ruk_internal::pkg_hdr_sanity_check(const pkg_hdr_t *pkg, size_t len)
 {
 	if (len < sizeof(pkg_hdr_t)) {
 		fprintf(stderr, "Package file too short (%zu bytes)\n", len);
@@ -50,13 +52,13 @@ int pkg_hdr_sanity_check(const pkg_hdr_t *pkg, size_t len)
 }
 
 /* Bytes of the package mapping from image index's header to the end. */
-size_t pkg_image_room(const pkg_hdr_t *pkg, int index, size_t len)
+size_t ruk_internal::pkg_image_room(const pkg_hdr_t *pkg, int index, size_t len)
 {
 	size_t start = PKG_HDR_SIZE + pkg->pkg_offset_list[index].pkg_offset;
 	return start < len ? len - start : 0;
 }
 
-fw_hdr_t *pkg_get_image(const pkg_hdr_t *pkg, int index)
+fw_hdr_t *ruk_internal::pkg_get_image(const pkg_hdr_t *pkg, int index)
 {
 	assert(index >= 0 && static_cast<u32_t>(index) < pkg->pkg_count);
 	const u8_t *base = reinterpret_cast<const u8_t *>(pkg);
@@ -64,7 +66,7 @@ fw_hdr_t *pkg_get_image(const pkg_hdr_t *pkg, int index)
 		base + PKG_HDR_SIZE + pkg->pkg_offset_list[index].pkg_offset));
 }
 
-int fw_hdr_sanity_check(const fw_hdr_t *hdr, size_t len)
+int ruk_internal::fw_hdr_sanity_check(const fw_hdr_t *hdr, size_t len)
 {
 	if (len < sizeof(fw_hdr_t)) {
 		fprintf(stderr, "Image file too short (%zu bytes)\n", len);
@@ -89,7 +91,7 @@ int fw_hdr_sanity_check(const fw_hdr_t *hdr, size_t len)
 	return 0;
 }
 
-u8_t *fw_hdr_get_file(const fw_hdr_t *file_hdr)
+u8_t *ruk_internal::fw_hdr_get_file(const fw_hdr_t *file_hdr)
 {
 	return const_cast<u8_t *>(reinterpret_cast<const u8_t *>(file_hdr) + FW_HDR_SIZE);
 }
@@ -98,7 +100,7 @@ static constexpr const char *g_ftype_names[FTYPE_MAX] = {
 	"bootloader", "ddr_config", "eeprom", "firmware", "ssd_fw",
 };
 
-const char *fw_hdr_tostr(int hdr_type)
+const char *ruk_internal::fw_hdr_tostr(int hdr_type)
 {
 	if (hdr_type < 0 || hdr_type >= FTYPE_MAX)
 		return "file_type_error";
@@ -106,7 +108,7 @@ const char *fw_hdr_tostr(int hdr_type)
 }
 
 /* Text fields are printed bounded: a dump never reads past its field. */
-void ruk_dump_pkg_header(const pkg_hdr_t *hdr)
+void ruk_internal::ruk_dump_pkg_header(const pkg_hdr_t *hdr)
 {
 	fprintf(stderr, "Header:\n");
 	fprintf(stderr, "\tmagic    : %08X\n", hdr->pkg_magic);
@@ -120,7 +122,7 @@ void ruk_dump_pkg_header(const pkg_hdr_t *hdr)
 			hdr->pkg_offset_list[i].pkg_length);
 }
 
-void ruk_dump_fw_header(const fw_hdr_t *hdr)
+void ruk_internal::ruk_dump_fw_header(const fw_hdr_t *hdr)
 {
 	const fw_hdr_gen_t *g = &hdr->hdr_gen;
 	fprintf(stderr, "Header:\n");

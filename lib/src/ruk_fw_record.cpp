@@ -22,23 +22,31 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_flash_chip.h"
+#include "ruk_format.h"
+#include "ruk_fw_record.h"
+#include "ruk_guards.h"
+#include "ruk_image_check.h"
+#include "ruk_image_version.h"
+#include "ruk_update.h"
 #include "ruk_component.h"
+
+using namespace ruk_internal;
 
 static constexpr u32_t fw_addr[] = {FW_SLOT0_OFF, FW_SLOT1_OFF, FW_SLOT2_OFF};
 
-int read_fw_rec(int fd, FW_REC *fw, u32_t start)
+int ruk_internal::read_fw_rec(int fd, FW_REC *fw, u32_t start)
 {
 	ssize_t n = ruk_pflash_read(fd, reinterpret_cast<char *>(fw), sizeof(*fw), start);
 	return n == static_cast<ssize_t>(sizeof(*fw)) ? 0 : -1;
 }
 
-int check_fw_rec(const FW_REC *fw)
+int ruk_internal::check_fw_rec(const FW_REC *fw)
 {
 	return fw->rec_start_flag == FW_REC_START_FLAG && fw->rec_end_flag == FW_REC_END_FLAG ? 0 : -1;
 }
 
-int get_fw_rec_state(int fd, FW_REC *fw_rec, int rec_cnt)
+int ruk_internal::get_fw_rec_state(int fd, FW_REC *fw_rec, int rec_cnt)
 {
 	assert(rec_cnt == 2);
 	card_lock_guard lock(fd);
@@ -95,7 +103,7 @@ static int program_fw_rec(int fd, const FW_REC *fw, u32_t start)
 	return 0;
 }
 
-int update_fw_rec(int devfd, const FW_REC *fw, u32_t start)
+int ruk_internal::update_fw_rec(int devfd, const FW_REC *fw, u32_t start)
 {
 	if (program_fw_rec(devfd, fw, start) != 0) {
 		fprintf(stderr, "Write flash failed\n");
@@ -104,7 +112,7 @@ int update_fw_rec(int devfd, const FW_REC *fw, u32_t start)
 	return 0;
 }
 
-void build_default_fw_rec(FW_REC *fw_rec, int cnt)
+void ruk_internal::build_default_fw_rec(FW_REC *fw_rec, int cnt)
 {
 	assert(cnt == 2);
 	memset(&fw_rec[0], 0, sizeof(FW_REC));
@@ -120,7 +128,7 @@ static bool ent_free(const FW_ENT *e)
 	return (e->fw_ctrl_sta & 0x3) == 0;
 }
 
-int get_free_fw_ent_id(const FW_REC *fw)
+int ruk_internal::get_free_fw_ent_id(const FW_REC *fw)
 {
 	return ent_free(&fw->rec_fw_ent[0]) ? 0 : 1;
 }
@@ -149,12 +157,12 @@ static bool ent0_never_ran(const FW_REC *fw, const fw_hdr_t *img, const char *ru
 	return fw_rec_names_image(fw, img);
 }
 
-int fw_ent_for_update(const FW_REC *fw, const fw_hdr_t *img, const char *running)
+int ruk_internal::fw_ent_for_update(const FW_REC *fw, const fw_hdr_t *img, const char *running)
 {
 	return ent0_never_ran(fw, img, running) ? 0 : get_free_fw_ent_id(fw);
 }
 
-u32_t get_free_fw_addr(const FW_REC *fw)
+u32_t ruk_internal::get_free_fw_addr(const FW_REC *fw)
 {
 	if (ent_free(&fw->rec_fw_ent[0]))
 		return FW_SLOT0_OFF;
@@ -166,7 +174,7 @@ u32_t get_free_fw_addr(const FW_REC *fw)
 	return 0;
 }
 
-void switch_fw_entry(FW_REC *fw_rec, int cnt)
+void ruk_internal::switch_fw_entry(FW_REC *fw_rec, int cnt)
 {
 	assert(cnt == 2);
 	FW_ENT tmp = fw_rec[0].rec_fw_ent[0];
@@ -179,7 +187,7 @@ void switch_fw_entry(FW_REC *fw_rec, int cnt)
  * Writes both copies from the array, copy 1 first; on failure *failed holds
  * the copy that was not written (the other is then not attempted).
  */
-int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed)
+int ruk_internal::write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed)
 {
 	*failed = 1;
 	card_lock_guard lock(fd);
@@ -192,7 +200,7 @@ int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed)
 	return update_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF);
 }
 
-int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt,
+int ruk_internal::normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, int cnt,
 		     const char *running)
 {
 	assert(cnt == 2);
@@ -235,7 +243,7 @@ int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, i
 	return ret2;
 }
 
-int fw_rec_settle(FW_REC *fw_rec, int state)
+int ruk_internal::fw_rec_settle(FW_REC *fw_rec, int state)
 {
 	switch (state) {
 	case FW_REC_MISMATCH:
@@ -250,7 +258,7 @@ int fw_rec_settle(FW_REC *fw_rec, int state)
 	}
 }
 
-int repair_fw_rec(int fd, FW_REC *fw_rec, int state)
+int ruk_internal::repair_fw_rec(int fd, FW_REC *fw_rec, int state)
 {
 	switch (state) {
 	case FW_REC_OK:
@@ -281,7 +289,7 @@ int repair_fw_rec(int fd, FW_REC *fw_rec, int state)
  * never written back; with both copies invalid the text goes into both as
  * they stand (they stay invalid until a firmware update rebuilds them).
  */
-int prepare_fw_rec_for_version(int fd, FW_REC *fw_rec)
+int ruk_internal::prepare_fw_rec_for_version(int fd, FW_REC *fw_rec)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -293,14 +301,14 @@ int prepare_fw_rec_for_version(int fd, FW_REC *fw_rec)
 }
 
 /* Puts a version text into both elements and writes both copies. */
-int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver, int *failed)
+int ruk_internal::set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver, int *failed)
 {
 	for (int i = 0; i < 2; i++)
 		memcpy(reinterpret_cast<char *>(&fw_rec[i]) + field_off, ver, FW_VER_LEN);
 	return write_fw_rec_copies(fd, fw_rec, failed);
 }
 
-bool fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr)
+bool ruk_internal::fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr)
 {
 	const FW_ENT *e = &rec->rec_fw_ent[0];
 	const fw_hdr_gen_t *g = &hdr->hdr_gen;

@@ -6,7 +6,11 @@
  */
 #include <stdio.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_flash_chip.h"
+#include "ruk_format.h"
+#include "ruk_image_check.h"
+
+using namespace ruk_internal;
 
 /* Firmware slots are at least this long; a payload must fit any of them. */
 static constexpr u32_t FW_SLOT_MIN_ROOM = FW_SLOT1_OFF - FW_SLOT0_OFF;
@@ -28,7 +32,7 @@ static constexpr flash_region g_reserved[] = {
  * Programming erases whole sectors from the load address on, so the region
  * an image takes is its payload rounded up to the sector.
  */
-void flash_image_region(const fw_hdr_t *hdr, u64_t *first, u64_t *end)
+void ruk_internal::flash_image_region(const fw_hdr_t *hdr, u64_t *first, u64_t *end)
 {
 	u64_t size = hdr->hdr_gen.hdr_size;
 	*first = hdr->hdr_gen.hdr_ld_addr;
@@ -36,7 +40,7 @@ void flash_image_region(const fw_hdr_t *hdr, u64_t *first, u64_t *end)
 				RUK_FLASH_SECTOR_SIZE;
 }
 
-int flash_image_region_ok(const fw_hdr_t *hdr)
+int ruk_internal::flash_image_region_ok(const fw_hdr_t *hdr)
 {
 	u64_t first, end;
 	flash_image_region(hdr, &first, &end);
@@ -65,7 +69,7 @@ int flash_image_region_ok(const fw_hdr_t *hdr)
 	return 1;
 }
 
-int eeprom_image_fits(const fw_hdr_t *hdr)
+int ruk_internal::eeprom_image_fits(const fw_hdr_t *hdr)
 {
 	if (hdr->hdr_gen.hdr_size > RUK_EEPROM_SIZE) {
 		fprintf(stderr, "EEPROM image of %u bytes does not fit the EEPROM (%u bytes)\n",
@@ -76,7 +80,7 @@ int eeprom_image_fits(const fw_hdr_t *hdr)
 }
 
 /* A firmware payload must fit whichever slot the rotation picks. */
-int fw_image_fits_slot(const fw_hdr_t *hdr)
+int ruk_internal::fw_image_fits_slot(const fw_hdr_t *hdr)
 {
 	if (hdr->hdr_gen.hdr_size > FW_SLOT_MIN_ROOM) {
 		fprintf(stderr, "Firmware image of %u bytes does not fit a firmware slot (%u bytes)\n",
@@ -86,7 +90,7 @@ int fw_image_fits_slot(const fw_hdr_t *hdr)
 	return 1;
 }
 
-int image_header_ok(const fw_hdr_t *hdr, size_t len)
+int ruk_internal::image_header_ok(const fw_hdr_t *hdr, size_t len)
 {
 	if (fw_hdr_sanity_check(hdr, len) != 0) {
 		fprintf(stderr, "Error in checking package checksum\n");
@@ -179,7 +183,7 @@ static int check_flash_map(const pkg_hdr_t *pkg)
 	return 0;
 }
 
-int pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt)
+int ruk_internal::pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt)
 {
 	*must_not_interrupt = false;
 	int firmware = 0;
@@ -206,7 +210,7 @@ int pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_not_interrupt)
 	return check_flash_map(pkg);
 }
 
-int image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type)
+int ruk_internal::image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type)
 {
 	if (image_header_ok(hdr, len) != 0)
 		return -1;

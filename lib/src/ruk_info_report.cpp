@@ -18,7 +18,12 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_errno_guard.h"
+#include "ruk_guards.h"
+#include "ruk_json_text.h"
+#include "ruk_report_text.h"
+
+using namespace ruk_internal;
 
 static constexpr const char *g_scap_status[] = {
 	"Not connected", "Charging", "Charging complete", "Discharging", "Degraded",
@@ -36,9 +41,9 @@ static constexpr const char *g_scap_health[] = {
 /* Boards from major revision 3 on have no SSD serial number of their own to show. */
 static constexpr int LAST_BOARD_WITH_SSD_SN = 2;
 
-u32_t print_scap_health(char *buffer, u32_t length, u32_t life)
+u32_t ruk_internal::print_scap_health(char *buffer, u32_t length, u32_t life)
 {
-	return rk_snprintf(buffer, length, ",\"health\":\"%s\"",
+	return ruk_snprintf(buffer, length, ",\"health\":\"%s\"",
 			   text_at(g_scap_health, life, g_scap_health[0]));
 }
 
@@ -135,7 +140,7 @@ static void add_uptime(report_buf *r, const ruk_info_t &info)
 	ruk_relative_time2str(info.r_uptime, text, sizeof(text));
 	report_add(r, "\"time\":\"%s\"", text);
 	if (info.r_host_time != 0) {
-		uptime_to_str(info.r_host_time, text, sizeof(text));
+		ruk_uptime_to_str(info.r_host_time, text, sizeof(text));
 		report_add(r, ",\"calendarTime\":\"%s\"", text);
 	}
 	report_add(r, "}");
@@ -192,7 +197,7 @@ static void add_supercap(report_buf *r, const ruk_info_t &info, const ruk_status
 			   info.r_sc_calib_progress);
 	if (info.r_sc_next_hchk != 0) {
 		char text[RUK_TIME_TEXT_LEN];
-		uptime_to_str(info.r_sc_next_hchk, text, sizeof(text));
+		ruk_uptime_to_str(info.r_sc_next_hchk, text, sizeof(text));
 		report_add(r, ",\"nextHealthCheck\":\"%s\"", text);
 	}
 	if (verbose) {

@@ -7,7 +7,12 @@
  * each longest run that begins a character but does not finish it. That is
  * the rule of the exporter's JSON library, so both show the same text.
  */
-#include "ruklib_priv.h"
+#include <string.h>
+#include <string>
+#include "tv_types.h"
+#include "ruk_json_text.h"
+
+using namespace ruk_internal;
 
 /* Length of the character whose first byte is lead: 1 to 4, 0 when none begins so. */
 static size_t utf8_length(u8_t lead)
@@ -54,7 +59,7 @@ static size_t utf8_char(const u8_t *s, size_t n, size_t *valid_prefix)
 	return len;
 }
 
-std::string json_text(const char *bytes, size_t max_len)
+std::string ruk_internal::json_text(const char *bytes, size_t max_len)
 {
 	static constexpr char hex[] = "0123456789abcdef";
 	const u8_t *s = reinterpret_cast<const u8_t *>(bytes);

@@ -19,7 +19,9 @@
 #include <sys/file.h>
 #include <time.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_update.h"
+
+using namespace ruk_internal;
 
 /* Descriptors a program may hold at once; the tools hold one. */
 static constexpr int LOCK_TABLE_LEN = 8;
@@ -122,7 +124,7 @@ void ruk_unlock_card(int fd)
 	errno = err;
 }
 
-int update_card_busy(void)
+int ruk_internal::update_card_busy(void)
 {
 	fprintf(stderr, "Device is busy. Please try later\n");
 	return -1;

@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
 
 int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 {

@@ -11,12 +11,19 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
+#include "ruk_board_question.h"
+#include "ruk_format.h"
+#include "ruk_fw_record.h"
+#include "ruk_guards.h"
+#include "ruk_image_check.h"
+#include "ruk_image_version.h"
+#include "ruk_update.h"
 #include "ruk_component.h"
 
 using namespace ruk_internal;
 
 /* At the end of input there is no answer: that stops the update, as 'n'. */
-int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
+int ruk_internal::ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 {
 	bool must_not_interrupt = false;
 	if (pkg_check_whole(pkg, len, &must_not_interrupt) != 0)
@@ -49,7 +56,7 @@ static constexpr board_choice g_pkg_boards[] = {
 static constexpr board_question g_pkg_question = {
 	g_pkg_boards, sizeof(g_pkg_boards) / sizeof(g_pkg_boards[0]), nullptr, nullptr};
 
-int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
+int ruk_internal::ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 {
 	/* Board data that could not be read is no reason to ask the operator. */
 	int major = 0, minor = 0;
@@ -64,7 +71,7 @@ int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 	return 0;
 }
 
-int ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
+int ruk_internal::ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
 {
 	FW_REC fw_rec[2];
 	if (prepare_fw_rec_for_version(fd, fw_rec) != 0)

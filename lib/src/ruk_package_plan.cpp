@@ -9,6 +9,13 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
+#include "ruk_errno_guard.h"
+#include "ruk_format.h"
+#include "ruk_fw_record.h"
+#include "ruk_guards.h"
+#include "ruk_image_check.h"
+#include "ruk_image_version.h"
+#include "ruk_update.h"
 #include "ruk_component.h"
 
 using namespace ruk_internal;
@@ -26,7 +33,7 @@ static void copy_text(char *out, size_t len, const char *in, size_t in_len)
  * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
  * (0.0 from a record programmed without one, say) is not supported.
  */
-bool pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
+bool ruk_internal::pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
 {
 	return major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 && minor <= 7 &&
 	       (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;

@@ -11,7 +11,9 @@
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
-#include "ruklib_priv.h"
+#include "ruk_progress.h"
+
+using namespace ruk_internal;
 
 static constexpr u64_t PROGRESS_DELAY_MS = 1000;
 static constexpr u64_t PROGRESS_PERIOD_MS = 100;
@@ -19,14 +21,14 @@ static constexpr u64_t PROGRESS_PERIOD_MS = 100;
 /* The image being written; messages from inside its write wipe its line first. */
 static flash_progress *active_progress = nullptr;
 
-u64_t progress_now_ms(void)
+u64_t ruk_internal::progress_now_ms(void)
 {
 	struct timespec now;
 	clock_gettime(CLOCK_MONOTONIC, &now);
 	return static_cast<u64_t>(now.tv_sec) * 1000 + static_cast<u64_t>(now.tv_nsec) / 1000000;
 }
 
-int progress_terminal(void)
+int ruk_internal::progress_terminal(void)
 {
 	return isatty(STDERR_FILENO) ? STDERR_FILENO : -1;
 }
@@ -45,7 +47,7 @@ static void put(int fd, const char *text, size_t len)
 	}
 }
 
-void progress_begin(flash_progress *p, const char *what, u64_t total, int fd, u64_t now_ms)
+void ruk_internal::progress_begin(flash_progress *p, const char *what, u64_t total, int fd, u64_t now_ms)
 {
 	p->what = what;
 	p->total = total;
@@ -58,7 +60,7 @@ void progress_begin(flash_progress *p, const char *what, u64_t total, int fd, u6
 	active_progress = p;
 }
 
-void progress_show(flash_progress *p, u64_t done, u64_t now_ms)
+void ruk_internal::progress_show(flash_progress *p, u64_t done, u64_t now_ms)
 {
 	if (p->fd < 0 || p->total == 0 || now_ms - p->start_ms < PROGRESS_DELAY_MS)
 		return;
@@ -81,7 +83,7 @@ void progress_show(flash_progress *p, u64_t done, u64_t now_ms)
 	p->drawn = true;
 }
 
-void progress_erase(flash_progress *p)
+void ruk_internal::progress_erase(flash_progress *p)
 {
 	if (!p->drawn)
 		return;
@@ -96,20 +98,20 @@ void progress_erase(flash_progress *p)
 	p->drawn = false;
 }
 
-void progress_end(flash_progress *p)
+void ruk_internal::progress_end(flash_progress *p)
 {
 	progress_erase(p);
 	if (active_progress == p)
 		active_progress = nullptr;
 }
 
-void progress_hide(void)
+void ruk_internal::progress_hide(void)
 {
 	if (active_progress)
 		progress_erase(active_progress);
 }
 
-void progress_in_sector(u64_t written)
+void ruk_internal::progress_in_sector(u64_t written)
 {
 	flash_progress *p = active_progress;
 	if (p && p->fd >= 0)

@@ -2,7 +2,7 @@
  * Pieces every report shares: the bounded appending formatter, relative
  * uptimes, time stamps (relative to the card's start or calendar times),
  * the status-flag pairs of the information report and the clean-up of
- * serial-number text. A report is built as count += rk_snprintf(buffer +
+ * serial-number text. A report is built as count += ruk_snprintf(buffer +
  * count, length - count, ...): a piece that does not fit adds nothing, so
  * count stays below length and the text stays terminated.
  */
@@ -10,7 +10,9 @@
 #include <stdio.h>
 #include <time.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_report_text.h"
+
+using namespace ruk_internal;
 
 /* Time units of relative texts; months and years are fixed-length. */
 static constexpr u32_t SECS_MIN = 60;
@@ -21,7 +23,7 @@ static constexpr u32_t SECS_YEAR = 365 * SECS_DAY;
 /* Time stamps above ten such years are seconds since 1970 (UTC). */
 static constexpr u32_t CALENDAR_AFTER = 10 * SECS_YEAR;
 
-int rk_vsnprintf(char *str, u32_t len, const char *fmt, va_list ap)
+int ruk_internal::rk_vsnprintf(char *str, u32_t len, const char *fmt, va_list ap)
 {
 	int n = vsnprintf(str, len, fmt, ap);
 	/* A negative result compares as a huge number: an output error adds nothing. */
@@ -30,7 +32,7 @@ int rk_vsnprintf(char *str, u32_t len, const char *fmt, va_list ap)
 	return 0;
 }
 
-int rk_snprintf(char *str, u32_t len, const char *fmt, ...)
+int ruk_snprintf(char *str, u32_t len, const char *fmt, ...)
 {
 	va_list ap;
 	va_start(ap, fmt);
@@ -39,7 +41,7 @@ int rk_snprintf(char *str, u32_t len, const char *fmt, ...)
 	return n;
 }
 
-void report_add(report_buf *r, const char *fmt, ...)
+void ruk_internal::report_add(report_buf *r, const char *fmt, ...)
 {
 	va_list ap;
 	va_start(ap, fmt);
@@ -47,24 +49,24 @@ void report_add(report_buf *r, const char *fmt, ...)
 	va_end(ap);
 }
 
-int rel_time2str(u32_t t, char *str, u32_t len, const char *singular, const char *plural)
+int ruk_internal::rel_time2str(u32_t t, char *str, u32_t len, const char *singular, const char *plural)
 {
 	if (t == 0)
 		return 0;
-	return rk_snprintf(str, len, "%u %s ", t, t == 1 ? singular : plural);
+	return ruk_snprintf(str, len, "%u %s ", t, t == 1 ? singular : plural);
 }
 
 int ruk_relative_time2str(uint32_t uptime, char *str, uint32_t len)
 {
 	if (uptime == 0)
-		return rk_snprintf(str, len, "0");
+		return ruk_snprintf(str, len, "0");
 
 	int count = rel_time2str(uptime / SECS_DAY, str, len, "day", "days");
 	uptime %= SECS_DAY;
 	u32_t hours = uptime / SECS_HOUR;
 	uptime %= SECS_HOUR;
 	if (hours != 0)
-		return count + rk_snprintf(str + count, len - count, "%02u:%02u:%02u", hours,
+		return count + ruk_snprintf(str + count, len - count, "%02u:%02u:%02u", hours,
 					   uptime / SECS_MIN, uptime % SECS_MIN);
 
 	count += rel_time2str(uptime / SECS_MIN, str + count, len - count, "min", "mins");
@@ -75,10 +77,10 @@ int ruk_relative_time2str(uint32_t uptime, char *str, uint32_t len)
 	return count;
 }
 
-u32_t print_status_bit(char *buffer, u32_t length, u32_t flags, u32_t bit, const char *str,
+u32_t ruk_internal::print_status_bit(char *buffer, u32_t length, u32_t flags, u32_t bit, const char *str,
 		       const char *true_state, const char *false_state)
 {
-	return rk_snprintf(buffer, length, ",\"%s\":\"%s\"", str,
+	return ruk_snprintf(buffer, length, ",\"%s\":\"%s\"", str,
 			   (flags & bit) ? true_state : false_state);
 }
 
@@ -109,7 +111,7 @@ static constexpr status_pair g_status_pairs[] = {
 	{"hostDma", RUK_FLAG_HOST_DMA_INIT, "Initialized", "Not Initialized", 0, nullptr},
 };
 
-u32_t print_status_flags(char *buffer, u32_t length, u32_t flags)
+u32_t ruk_internal::print_status_flags(char *buffer, u32_t length, u32_t flags)
 {
 	u32_t count = 0;
 	for (const status_pair &p : g_status_pairs) {
@@ -127,7 +129,7 @@ static bool printable_c(char c)
 	return u >= 0x20 && u < 0x7F;
 }
 
-void rc_check_sn(char *sn, u32_t size)
+void ruk_internal::rc_check_sn(char *sn, u32_t size)
 {
 	for (u32_t i = 0; i < size; i++) {
 		if (!printable_c(sn[i])) {
@@ -137,7 +139,7 @@ void rc_check_sn(char *sn, u32_t size)
 	}
 }
 
-void epoch_to_str(u32_t uptime, char *str, u32_t len)
+void ruk_internal::epoch_to_str(u32_t uptime, char *str, u32_t len)
 {
 	if (len == 0)
 		return;
@@ -153,14 +155,14 @@ void epoch_to_str(u32_t uptime, char *str, u32_t len)
 		fprintf(stderr, "strftime returned 0");
 }
 
-u32_t print_time_digits(char *str, u32_t len, u32_t digit, char sep, u32_t *leading_zero,
+u32_t ruk_internal::print_time_digits(char *str, u32_t len, u32_t digit, char sep, u32_t *leading_zero,
 			u32_t yr)
 {
 	if (*leading_zero == 0 && digit == 0)
-		return rk_snprintf(str, len, yr ? "____%c" : "__%c", sep);
+		return ruk_snprintf(str, len, yr ? "____%c" : "__%c", sep);
 	if (digit != 0)
 		(*leading_zero)++;
-	return rk_snprintf(str, len, "%02u%c", digit, sep);
+	return ruk_snprintf(str, len, "%02u%c", digit, sep);
 }
 
 /* One field of a relative time stamp: its unit, separator and whether it is the year. */
@@ -187,7 +189,7 @@ int64_t ruk_stamp_unix_time(u32_t stamp, u32_t uptime, int64_t now)
 	return now + (int64_t{stamp} - int64_t{uptime});
 }
 
-void uptime_to_str(u32_t uptime, char *str, u32_t len)
+void ruk_uptime_to_str(u32_t uptime, char *str, u32_t len)
 {
 	if (ruk_stamp_is_calendar(uptime)) {
 		epoch_to_str(uptime, str, len);

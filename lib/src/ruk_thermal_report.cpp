@@ -11,12 +11,15 @@
 #include <stdlib.h>
 #include <memory>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
+#include "ruk_report_text.h"
 
-u32_t print_thermal_rec(char *buffer, u32_t length, ruk_temprec_t *record)
+using namespace ruk_internal;
+
+u32_t ruk_internal::print_thermal_rec(char *buffer, u32_t length, ruk_temprec_t *record)
 {
 	char stamp[RUK_TIME_TEXT_LEN];
-	uptime_to_str(record->rt_time, stamp, sizeof(stamp));
+	ruk_uptime_to_str(record->rt_time, stamp, sizeof(stamp));
 	report_buf r{buffer, length, 0};
 	report_add(&r, "[%s] ", stamp);
 	report_add(&r, "%4uC %4uC (%02u) %4uC (%02u)\n", static_cast<u32_t>(record->rt_avg_temp),

@@ -10,12 +10,16 @@
 #include <stdio.h>
 #include <string.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_errno_guard.h"
+#include "ruk_guards.h"
+#include "ruk_vpd.h"
+
+using namespace ruk_internal;
 
 static constexpr size_t VPD_V1_LEN = sizeof(pelmora_vpd_t);
 static constexpr size_t VPD_V2_LEN = sizeof(ruk_vpd_t);
 
-int ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
+int ruk_internal::ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -30,7 +34,7 @@ int ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
 	return 0;
 }
 
-int ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
+int ruk_internal::ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -45,7 +49,7 @@ int ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
 	return 0;
 }
 
-int ruk_write_vpd_v2(int fd, ruk_vpd_t *vpd)
+int ruk_internal::ruk_write_vpd_v2(int fd, ruk_vpd_t *vpd)
 {
 	card_lock_guard lock(fd);
 	if (!lock.held())
@@ -59,7 +63,7 @@ int ruk_write_vpd_v2(int fd, ruk_vpd_t *vpd)
 }
 
 /* The 18 bytes of the serial-number area as stored; 0 or -1. */
-int ruk_read_serial_number_raw(int fd, char *serial_num)
+int ruk_internal::ruk_read_serial_number_raw(int fd, char *serial_num)
 {
 	memset(serial_num, 0, RUK_SERIAL_AREA_LEN);
 	card_lock_guard lock(fd);
@@ -72,7 +76,7 @@ int ruk_read_serial_number_raw(int fd, char *serial_num)
 }
 
 /* Letters, digits and '-' stay; every other byte becomes a blank. */
-void ruk_filter_serial_number(char *serial_num)
+void ruk_internal::ruk_filter_serial_number(char *serial_num)
 {
 	for (u32_t i = 0; i < RUK_SERIAL_AREA_LEN - 1; i++) {
 		unsigned char c = static_cast<unsigned char>(serial_num[i]);
@@ -93,7 +97,7 @@ int ruk_read_serial_number(int fd, char *serial_num)
 	return 0;
 }
 
-int ruk_vpd_is_valid(pelmora_vpd_t *vpd)
+int ruk_internal::ruk_vpd_is_valid(pelmora_vpd_t *vpd)
 {
 	return vpd->v_version == 1 && vpd->v_length[0] == 0x94 && vpd->v_length[1] == 0x00 &&
 	       vpd->v_subsys_id[0] == (RUK_PCI_SUBSYS_ID >> 8) &&
@@ -102,7 +106,7 @@ int ruk_vpd_is_valid(pelmora_vpd_t *vpd)
 	       vpd->v_subsys_ven_id[1] == (RUK_PCI_SUBSYS_VENDOR_ID & 0xFF);
 }
 
-int ruk_vpd_v2_is_valid(ruk_vpd_t *vpd)
+int ruk_internal::ruk_vpd_v2_is_valid(ruk_vpd_t *vpd)
 {
 	return vpd->v_magic == RUK_VPD_MAGIC;
 }
@@ -116,7 +120,7 @@ static u32_t checksum_of(const u8_t *bytes, size_t n)
 	return 256 - sum;
 }
 
-u32_t vpd_calc_checksum(pelmora_vpd_t *vpd)
+u32_t ruk_internal::vpd_calc_checksum(pelmora_vpd_t *vpd)
 {
 	const u8_t *raw = reinterpret_cast<const u8_t *>(vpd);
 	size_t first = offsetof(pelmora_vpd_t, v_id_tag);
@@ -124,7 +128,7 @@ u32_t vpd_calc_checksum(pelmora_vpd_t *vpd)
 	return checksum_of(raw + first, last - first + 1);
 }
 
-u32_t vpd_v2_calc_checksum(ruk_vpd_t *vpd)
+u32_t ruk_internal::vpd_v2_calc_checksum(ruk_vpd_t *vpd)
 {
 	return checksum_of(reinterpret_cast<const u8_t *>(vpd), offsetof(ruk_vpd_t, v_checksum));
 }
@@ -154,7 +158,7 @@ static void print_keyword(const char key[2], u8_t length, const char *value, siz
 	printf("Value\t\t\t: %s\n", vpd_text(value, width).buf);
 }
 
-void vpd_print(pelmora_vpd_t *vpd)
+void ruk_vpd_record_print(pelmora_vpd_t *vpd)
 {
 	printf("VPD Version\t\t: %u\n", vpd->v_version);
 	printf("VPD Size\t\t: %u bytes\n", le16(vpd->v_length));
@@ -190,7 +194,7 @@ enum {
 	VPD_WWN_WIDTH = 8,
 };
 
-void vpd_v2_print(ruk_vpd_t *vpd)
+void ruk_vpd_v2_record_print(ruk_vpd_t *vpd)
 {
 	printf("VPD Version\t\t: %u.%u\n", vpd->v_vpd_major, vpd->v_vpd_minor);
 	printf("VPD Size\t\t: %u bytes\n", vpd->v_vpd_size);
@@ -222,7 +226,7 @@ int ruk_vpd_print(int fd)
 	pelmora_vpd_t vpd;
 	if (ruk_read_vpd(fd, &vpd) != 0)
 		return -1;
-	vpd_print(&vpd);
+	ruk_vpd_record_print(&vpd);
 	return 0;
 }
 
@@ -238,6 +242,6 @@ int ruk_vpd_v2_print(int fd)
 		fprintf(stderr, "VPD not programmed\n");
 		return RUK_VPD_NOT_PROGRAMMED;
 	}
-	vpd_v2_print(&vpd);
+	ruk_vpd_v2_record_print(&vpd);
 	return 0;
 }

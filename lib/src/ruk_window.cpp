@@ -5,7 +5,9 @@
  */
 #include <sys/mman.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_window.h"
+
+using namespace ruk_internal;
 
 void *ruk_map_window(int fd, u32_t offset, u32_t length)
 {
@@ -25,7 +27,7 @@ u32_t ruk_reg_read32(const void *reg_window, u32_t offset)
 }
 
 /* Byte by byte, ascending: the NVSRAM window takes single-byte accesses. */
-void pcie_memcpy(u8_t *dst, u8_t *src, u32_t size)
+void ruk_pcie_memcpy(u8_t *dst, u8_t *src, u32_t size)
 {
 	auto s = static_cast<const volatile u8_t *>(src);
 	auto d = static_cast<volatile u8_t *>(dst);
@@ -34,17 +36,17 @@ void pcie_memcpy(u8_t *dst, u8_t *src, u32_t size)
 }
 
 /* The flash window is only ever accessed one byte at a time. */
-u8_t flash_rd(const char *addr)
+u8_t ruk_internal::flash_rd(const char *addr)
 {
 	return *reinterpret_cast<const volatile u8_t *>(addr);
 }
 
-void flash_wr(char *addr, u8_t value)
+void ruk_internal::flash_wr(char *addr, u8_t value)
 {
 	*reinterpret_cast<volatile u8_t *>(addr) = value;
 }
 
-void flash_memcpy(u8_t *dst, u8_t *src, u32_t size)
+void ruk_internal::flash_memcpy(u8_t *dst, u8_t *src, u32_t size)
 {
 	auto s = static_cast<const volatile u8_t *>(src);
 	auto d = static_cast<volatile u8_t *>(dst);
@@ -57,10 +59,10 @@ void flash_memcpy(u8_t *dst, u8_t *src, u32_t size)
  * checked first, so a bad offset from the driver cannot read past the
  * mapping.
  */
-bool ruk_window_copy(u8_t *dst, void *window, u32_t win_len, u64_t offset, u64_t size)
+bool ruk_internal::ruk_window_copy(u8_t *dst, void *window, u32_t win_len, u64_t offset, u64_t size)
 {
 	if (offset > win_len || size > win_len - offset)
 		return false;
-	pcie_memcpy(dst, static_cast<u8_t *>(window) + offset, static_cast<u32_t>(size));
+	ruk_pcie_memcpy(dst, static_cast<u8_t *>(window) + offset, static_cast<u32_t>(size));
 	return true;
 }

@@ -20,7 +20,9 @@
 #include <memory>
 #include <string>
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_guards.h"
+
+using namespace ruk_internal;
 
 static constexpr u32_t ZV_IMG_SIZE = 0x80000;
 static constexpr u32_t ZV_UBOOT_OFF = 0x00000;

@@ -8,7 +8,10 @@
 #include <stdio.h>
 #include <string.h>
 #include <vector>
-#include "ruklib_priv.h"
+#include "ruk_format.h"
+#include "ruk_image_check.h"
+
+using namespace ruk_internal;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -7,7 +7,7 @@
 #include "base/file_util.h"
 #include "card/board_data.h"
 #include "card/card_create.h"
-#include "sim_test_util.h"
+#include "test_util.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(BoardCardTest, RuksimBoardWritesErasesAndZeroes)
 {
 	std::string err, card = path("card");
 	ASSERT_TRUE(card_create(card, false, err)) << err;
-	ASSERT_EQ(run_ruksim_cli({"board", card, "v2", "board=3.1", "pn=KQ3TE51730FH-PM2v02"}).status,
+	ASSERT_EQ(run_ruksim({"board", card, "v2", "board=3.1", "pn=KQ3TE51730FH-PM2v02"}).status,
 		  0);
 	ruk_vpd_t v2;
 	std::string flash_file = card_path(card, card_flash_file);
@@ -135,14 +135,14 @@ TEST_F(BoardCardTest, RuksimBoardWritesErasesAndZeroes)
 	EXPECT_EQ(v2.v_board_minor, 1);
 	EXPECT_STREQ(v2.v_pn, "KQ3TE51730FH-PM2v02");
 	EXPECT_EQ(v2.v_checksum, board_v2_checksum(v2));
-	ASSERT_EQ(run_ruksim_cli({"board", card, "zero", "v1"}).status, 0);
-	ASSERT_EQ(run_ruksim_cli({"board", card, "erase", "serial"}).status, 0);
+	ASSERT_EQ(run_ruksim({"board", card, "zero", "v1"}).status, 0);
+	ASSERT_EQ(run_ruksim({"board", card, "erase", "serial"}).status, 0);
 	std::string flash = read_file(flash_file);
 	EXPECT_EQ(flash.substr(RUK_VPD_V1_FLASH_OFF, card_flash_sector),
 		  std::string(card_flash_sector, '\0'));
 	EXPECT_EQ(flash.substr(RUK_SERIAL_FLASH_OFF, card_flash_sector),
 		  std::string(card_flash_sector, '\xff'));
-	ruksim_result bad = run_ruksim_cli({"board", card, "v1", "pn=x", "nosuch=1"});
+	program_result bad = run_ruksim({"board", card, "v1", "pn=x", "nosuch=1"});
 	EXPECT_EQ(bad.status, 2);
 	EXPECT_EQ(bad.err, "ruksim: board v1: no field 'nosuch'\n");
 	EXPECT_EQ(read_file(flash_file), flash) << "nothing written";

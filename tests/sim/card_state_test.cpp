@@ -7,7 +7,7 @@
 
 #include "card/card_create.h"
 #include "card/card_state.h"
-#include "sim_test_util.h"
+#include "test_util.h"
 
 class CardStateTest : public TempDirTest {};
 

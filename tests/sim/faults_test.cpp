@@ -6,7 +6,7 @@
 #include "card/card_create.h"
 #include "driver/errno_names.h"
 #include "driver/faults.h"
-#include "sim_test_util.h"
+#include "test_util.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "driver/faults.h"
 #include "driver/request.h"
 #include "fw_fixture.h"
-#include "sim_test_util.h"
+#include "test_util.h"
 
 using FirmwareTest = FwTest;
 

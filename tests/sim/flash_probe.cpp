@@ -17,7 +17,10 @@
 #include <unistd.h>
 
 #include "ruklib.h"
-#include "ruklib_priv.h"
+#include "ruk_flash_chip.h"
+#include "ruk_window.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "card/card_create.h"
 #include "driver/request.h"
 #include "firmware/fw_ring.h"
-#include "sim_test_util.h"
+#include "test_util.h"
 
 class FwTest : public TempDirTest {
 protected:
@@ -56,7 +56,7 @@ protected:
 	{
 		std::vector<std::string> args{"set", card_};
 		args.insert(args.end(), assignments.begin(), assignments.end());
-		ruksim_result r = run_ruksim_cli(args);
+		program_result r = run_ruksim(args);
 		ASSERT_EQ(r.status, 0) << r.err;
 	}
 	std::string log() { return read_file(card_path(card_, card_log_file)); }

@@ -158,27 +158,14 @@ void expect_status_works(int fd)
 
 }  // namespace
 
-class CopyTest : public CardTest {
+class CopyTest : public OpenCardTest {
 protected:
-	void SetUp() override
-	{
-		CardTest::SetUp();
-		fd_ = open_card();
-	}
-	void TearDown() override
-	{
-		if (fd_ >= 0)
-			::close(fd_);
-		CardTest::TearDown();
-	}
 	blkcnt_t memory_blocks()
 	{
 		struct stat st {};
 		EXPECT_EQ(::stat((card_ + "/memory.bin").c_str(), &st), 0);
 		return st.st_blocks;
 	}
-
-	int fd_ = -1;
 };
 
 TEST_F(CopyTest, RecordsAtBadAddressesAreEfault)

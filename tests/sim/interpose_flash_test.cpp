@@ -86,7 +86,7 @@ protected:
 	{
 		CardTest::SetUp();
 		// The bus protocol in status reads, whatever timing new cards get.
-		ruksim_ok({"flash", card_, "timing", "off"});
+		sim_ok({"flash", "timing", "off"});
 		fd_ = open_card();
 		win_ = map(fd_);
 		ASSERT_NE(win_, nullptr);
@@ -131,8 +131,8 @@ TEST_F(FlashBusTest, ReadModeReadsComeStraightFromFlash)
 	EXPECT_EQ(sum, 0xFFu * RUK_FLASH_WIN_LEN);
 	EXPECT_EQ(map_perms(win_), "r--s");
 	unmap();
-	EXPECT_EQ(field("flash.status_reads"), "0");
-	EXPECT_EQ(field("flash.cycles"), "0");
+	EXPECT_EQ(sim_show("flash.status_reads"), "0");
+	EXPECT_EQ(sim_show("flash.cycles"), "0");
 }
 
 TEST_F(FlashBusTest, ByteProgramClosesTheWindowUntilItsStatusRead)
@@ -145,9 +145,9 @@ TEST_F(FlashBusTest, ByteProgramClosesTheWindowUntilItsStatusRead)
 	EXPECT_EQ(win_[0x100], 0x12);
 	EXPECT_EQ(flash_byte(area + 0x100), 0x12) << "programmed into flash.bin at once";
 	unmap();
-	EXPECT_EQ(field("flash.cycles"), "4");
-	EXPECT_EQ(field("flash.programs"), "1");
-	EXPECT_EQ(field("flash.status_reads"), "1");
+	EXPECT_EQ(sim_show("flash.cycles"), "4");
+	EXPECT_EQ(sim_show("flash.programs"), "1");
+	EXPECT_EQ(sim_show("flash.status_reads"), "1");
 }
 
 TEST_F(FlashBusTest, ProgrammingOnlyClearsBits)
@@ -217,8 +217,8 @@ TEST_F(FlashBusTest, UnknownStoreFormsAreSingleStepped)
 	asm volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(n) : : "memory");
 	EXPECT_EQ(win_[0x80], 0xFF) << "the page is flash again";
 	unmap();
-	EXPECT_EQ(field("flash.programs"), "1");
-	EXPECT_EQ(field("flash.resets"), "2") << "one cycle per byte of the string store";
+	EXPECT_EQ(sim_show("flash.programs"), "1");
+	EXPECT_EQ(sim_show("flash.resets"), "2") << "one cycle per byte of the string store";
 }
 
 TEST_F(FlashBusTest, UnknownLoadFormsWhileBusyAreSingleStepped)
@@ -237,7 +237,7 @@ TEST_F(FlashBusTest, WindowMappedOverIsForgotten)
 	win_[0xAAA] = 0xAA;
 	EXPECT_EQ(win_[0xAAA], 0xAA) << "plain memory now";
 	unmap();
-	EXPECT_EQ(field("flash.cycles"), "0");
+	EXPECT_EQ(sim_show("flash.cycles"), "0");
 }
 
 TEST_F(FlashBusTest, StoreWiderThanAByteIsRefused)
@@ -386,8 +386,8 @@ TEST_F(FlashBusTest, RequestsOnAWindowFailAsTheKernelsCopyDid)
 	EXPECT_EQ(win_[0x100], 0xC0);
 	EXPECT_EQ(win_[0x100], 0x12);
 	unmap();
-	EXPECT_EQ(field("flash.cycles"), "4");
-	EXPECT_EQ(field("flash.status_reads"), "1");
+	EXPECT_EQ(sim_show("flash.cycles"), "4");
+	EXPECT_EQ(sim_show("flash.status_reads"), "1");
 }
 
 // In a child: with the program's own handler beneath the window trap, a

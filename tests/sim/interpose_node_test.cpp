@@ -109,7 +109,7 @@ TEST_F(NodeTest, EveryOpenEntryGivesACardDescriptor)
 	std::string expected;
 	for (size_t i = 0; i < std::size(fds); i++)
 		expected += "PING 0 = 0\n";
-	EXPECT_EQ(log(), expected);
+	EXPECT_EQ(request_log(), expected);
 }
 
 TEST_F(NodeTest, OpenHonoursCloseOnExec)
@@ -169,8 +169,8 @@ TEST_F(NodeTest, ConfigurationIsReadAtEveryOpen)
 	ASSERT_EQ(::ioctl(first, RUK_IOC_FW_RESET, 0), 0);
 	ASSERT_EQ(::ioctl(second, RUK_IOC_FW_RESET, 0), 0);
 	ASSERT_EQ(::ioctl(second, RUK_IOC_FW_RESET, 0), 0);
-	EXPECT_EQ(field("counters.fw_reset"), "1");
-	EXPECT_EQ(field("counters.fw_reset", other), "2");
+	EXPECT_EQ(sim_show("counters.fw_reset"), "1");
+	EXPECT_EQ(sim_show("counters.fw_reset", other), "2");
 	::unsetenv("RUKSIM_CARDS");
 	errno = 0;
 	EXPECT_EQ(::open(node0, O_RDWR), -1) << "no card configured: the real, absent node";
@@ -199,20 +199,20 @@ TEST_F(NodeTest, UnknownRequestIsEnotty)
 	EXPECT_EQ(::isatty(fd), 0);
 	EXPECT_EQ(errno, ENOTTY);
 	::close(fd);
-	EXPECT_EQ(log(), "IOCTL 0xc0046563 = -1 ENOTTY\n");
+	EXPECT_EQ(request_log(), "IOCTL 0xc0046563 = -1 ENOTTY\n");
 }
 
 TEST_F(NodeTest, FaultRulesFailRequestsAlwaysOrNTimesAfterM)
 {
 	int fd = open_card();
-	ruksim_ok({"fail", card_, "PING", "ETIME"});
+	sim_ok({"fail", "PING", "ETIME"});
 	for (int i = 0; i < 3; i++) {
 		errno = 0;
 		EXPECT_EQ(::ioctl(fd, RUK_IOC_PING, 0), -1);
 		EXPECT_EQ(errno, ETIME);
 	}
-	ruksim_ok({"fail", card_, "--clear"});
-	ruksim_ok({"fail", card_, "GET_STATUS", "EIO", "--after", "2", "--times", "2"});
+	sim_ok({"fail", "--clear"});
+	sim_ok({"fail", "GET_STATUS", "EIO", "--after", "2", "--times", "2"});
 	std::vector<int> results;
 	for (int i = 0; i < 6; i++) {
 		u64_t word = 0;
@@ -221,7 +221,7 @@ TEST_F(NodeTest, FaultRulesFailRequestsAlwaysOrNTimesAfterM)
 		results.push_back(rc == 0 ? 0 : errno);
 	}
 	EXPECT_EQ(results, (std::vector<int>{0, 0, EIO, EIO, 0, 0}));
-	ruksim_result r = run_ruksim_cli({"faults", card_});
+	program_result r = run_ruksim({"faults", card_});
 	EXPECT_EQ(r.out, "GET_STATUS EIO after=2 times=2 seen=6 fired=2\n");
 	::close(fd);
 }
@@ -233,7 +233,7 @@ TEST_F(NodeTest, ClosedCardDescriptorIsForgotten)
 	errno = 0;
 	EXPECT_EQ(::ioctl(fd, RUK_IOC_PING, 0), -1);
 	EXPECT_EQ(errno, EBADF);
-	EXPECT_EQ(log(), "");
+	EXPECT_EQ(request_log(), "");
 }
 
 TEST_F(NodeTest, SuccessKeepsTheCallersErrno)

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "card_fixture.h"
-#include "sim_test_util.h"
+#include "test_util.h"
 #include "ruk_ioctl.h"
 
 namespace {
@@ -55,8 +55,8 @@ TEST_F(ProcessTest, ConcurrentProcessesLoseNoUpdate)
 		ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 	}
-	EXPECT_EQ(field("counters.fw_reset"), std::to_string(workers * each));
-	EXPECT_EQ(count_lines(log()), static_cast<size_t>(workers * each));
+	EXPECT_EQ(sim_show("counters.fw_reset"), std::to_string(workers * each));
+	EXPECT_EQ(count_lines(request_log()), static_cast<size_t>(workers * each));
 }
 
 TEST_F(ProcessTest, KilledProcessLeavesALoadableState)
@@ -65,22 +65,22 @@ TEST_F(ProcessTest, KilledProcessLeavesALoadableState)
 	// kill waits for the child's first request to be logged, so a slow
 	// machine (or a sanitized build) cannot kill it before it starts.
 	for (int delay_us : {300, 700, 1100, 2000, 3500}) {
-		size_t before = count_lines(log());
+		size_t before = count_lines(request_log());
 		pid_t pid = ::fork();
 		ASSERT_GE(pid, 0);
 		if (pid == 0)
 			resets(-1);
-		for (int waited = 0; count_lines(log()) == before && waited < 10000; waited++)
+		for (int waited = 0; count_lines(request_log()) == before && waited < 10000; waited++)
 			::usleep(1000);
 		::usleep(static_cast<useconds_t>(delay_us));
 		ASSERT_EQ(::kill(pid, SIGKILL), 0);
 		int status = 0;
 		ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 		EXPECT_TRUE(WIFSIGNALED(status));
-		ruksim_result r = run_ruksim_cli({"show", card_, "counters.fw_reset"});
+		program_result r = run_ruksim({"show", card_, "counters.fw_reset"});
 		ASSERT_EQ(r.status, 0) << "after " << delay_us << " us: " << r.err;
 	}
-	EXPECT_NE(field("counters.fw_reset"), "0") << "the children got requests through";
+	EXPECT_NE(sim_show("counters.fw_reset"), "0") << "the children got requests through";
 	int fd = open_card();
 	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0) << "the lock died with its holder";
 	::close(fd);
@@ -106,8 +106,8 @@ TEST_F(ProcessTest, ConcurrentThreadsLoseNoUpdate)
 		t.join();
 	::close(shared_fd);
 	EXPECT_EQ(std::count(failed.begin(), failed.end(), 1), 0);
-	EXPECT_EQ(field("counters.fw_reset"), std::to_string(threads * 2 * each));
-	EXPECT_EQ(count_lines(log()), static_cast<size_t>(threads * 2 * each));
+	EXPECT_EQ(sim_show("counters.fw_reset"), std::to_string(threads * 2 * each));
+	EXPECT_EQ(count_lines(request_log()), static_cast<size_t>(threads * 2 * each));
 }
 
 TEST_F(ProcessTest, ForkedChildAndParentShareTheCard)
@@ -129,8 +129,8 @@ TEST_F(ProcessTest, ForkedChildAndParentShareTheCard)
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
 	::close(fd);
-	EXPECT_EQ(field("counters.fw_reset"), "202");
-	EXPECT_EQ(count_lines(log()), 202u);
+	EXPECT_EQ(sim_show("counters.fw_reset"), "202");
+	EXPECT_EQ(count_lines(request_log()), 202u);
 }
 
 TEST_F(ProcessTest, OpenCardFollowsChangesMadeByOthers)
@@ -139,9 +139,9 @@ TEST_F(ProcessTest, OpenCardFollowsChangesMadeByOthers)
 	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
 
 	// Another process saves the state.
-	ruksim_ok({"set", card_, "counters.fw_reset=100"});
+	sim_ok({"set", "counters.fw_reset=100"});
 	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
-	EXPECT_EQ(field("counters.fw_reset"), "101");
+	EXPECT_EQ(sim_show("counters.fw_reset"), "101");
 
 	// The file is edited in place, by hand.
 	std::string state = read_file(path("card/state.json"));
@@ -155,16 +155,16 @@ TEST_F(ProcessTest, OpenCardFollowsChangesMadeByOthers)
 		::close(f);
 	}
 	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
-	EXPECT_EQ(field("counters.fw_reset"), "5001");
+	EXPECT_EQ(sim_show("counters.fw_reset"), "5001");
 
 	// Another process adds a fault rule, then clears it.
-	ruksim_ok({"fail", card_, "FW_RESET", "EIO"});
+	sim_ok({"fail", "FW_RESET", "EIO"});
 	errno = 0;
 	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), -1);
 	EXPECT_EQ(errno, EIO);
-	ruksim_ok({"fail", card_, "--clear"});
+	sim_ok({"fail", "--clear"});
 	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
-	EXPECT_EQ(field("counters.fw_reset"), "5002");
+	EXPECT_EQ(sim_show("counters.fw_reset"), "5002");
 	::close(fd);
 }
 
@@ -174,9 +174,9 @@ TEST_F(ProcessTest, CardFolderMadeAnewIsUsedAnew)
 	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
 	ASSERT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
 	ASSERT_EQ(::system(("rm -rf '" + card_ + "'").c_str()), 0);
-	ruksim_ok({"create", card_});
+	sim_ok({"create"});
 	EXPECT_EQ(::ioctl(fd, RUK_IOC_FW_RESET, 0), 0);
 	::close(fd);
-	EXPECT_EQ(field("counters.fw_reset"), "1") << "the request reached the new card";
-	EXPECT_EQ(log(), "FW_RESET 0 = 0\n") << "and was logged in the new folder";
+	EXPECT_EQ(sim_show("counters.fw_reset"), "1") << "the request reached the new card";
+	EXPECT_EQ(request_log(), "FW_RESET 0 = 0\n") << "and was logged in the new folder";
 }

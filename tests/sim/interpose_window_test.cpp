@@ -70,7 +70,7 @@ TEST_F(WindowTest, RegisterWindowSharesRegsWithRequests)
 	EXPECT_EQ(regs[0x1A4 / 4], 0x1234u);
 	EXPECT_EQ(::munmap(const_cast<u32_t *>(regs), RUK_REG_WIN_LEN), 0);
 	::close(fd);
-	EXPECT_EQ(log().substr(0, 14), "MMAP_REGS = 0\n");
+	EXPECT_EQ(request_log().substr(0, 14), "MMAP_REGS = 0\n");
 }
 
 TEST_F(WindowTest, NvsramWindowShowsTheEventRing)
@@ -185,12 +185,12 @@ TEST_F(WindowTest, OtherOffsetsAndLengthsAreRefused)
 		EXPECT_EQ(errno, EINVAL);
 	}
 	::close(fd);
-	EXPECT_EQ(log(), "") << "refused before they reach the card";
+	EXPECT_EQ(request_log(), "") << "refused before they reach the card";
 }
 
 TEST_F(WindowTest, WindowFaultFailsTheMapping)
 {
-	ruksim_ok({"fail", card_, "MMAP_FLASH", "ENOMEM", "--times", "1"});
+	sim_ok({"fail", "MMAP_FLASH", "ENOMEM", "--times", "1"});
 	int fd = open_card();
 	errno = 0;
 	EXPECT_EQ(map_window(fd, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN), MAP_FAILED);
@@ -199,5 +199,5 @@ TEST_F(WindowTest, WindowFaultFailsTheMapping)
 	EXPECT_NE(win, MAP_FAILED);
 	::munmap(win, RUK_FLASH_WIN_LEN);
 	::close(fd);
-	EXPECT_EQ(log(), "MMAP_FLASH = -1 ENOMEM\nMMAP_FLASH = 0\n");
+	EXPECT_EQ(request_log(), "MMAP_FLASH = -1 ENOMEM\nMMAP_FLASH = 0\n");
 }

@@ -26,11 +26,12 @@ std::string printed(const io_figures &f)
 
 TEST(IospeedFigures, ThousandthsAlwaysWithThreeDigits)
 {
-	/* 1005 bytes in 1000 us at 1000 ticks per ms: 1.005 B/us. */
+	/* 1005 bytes in 1000 us at 1000 ticks per ms: 1.005 B/us, which is
+	   1005000 B/s or 0.958 MB/s of 1048576 bytes (0.95844, truncated). */
 	io_figures f = io_figures_of(1000, 1000, 1005, 1005);
 	EXPECT_EQ(f.time_us, 1000u);
 	EXPECT_EQ(f.perf_us, 1005u);
-	EXPECT_EQ(f.perf_s, (1005u * 1000000u) >> 20);
+	EXPECT_EQ(f.perf_s, 958u);
 	EXPECT_EQ(printed(f), "Throughput\t\t: 1.005 B/us (0.958 MB/s)\nIOPS\t\t\t: 1000\n");
 }
 

@@ -6,9 +6,9 @@
 #include <string.h>
 #include <vector>
 #include "ruklib.h"
-#include "sim_card.h"
+#include "card_fixture.h"
 
-class AioTest : public SimCard {
+class AioTest : public OpenCardTest {
 protected:
 	/* The last request-log line that starts with name. */
 	std::string last_logged(const std::string &name)

@@ -10,7 +10,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
-#include "ruklib_priv.h"
+#include "ruk_board_question.h"
+
+using namespace ruk_internal;
 
 static constexpr board_choice g_three[] = {
 	{"1 - one", 1, 2},

@@ -11,12 +11,11 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
-#include "sim_card.h"
+#include "card_fixture.h"
 
 namespace {
 
-using BoardIdTest = SimCard;
+using BoardIdTest = OpenCardTest;
 
 struct board_row {
 	const char *what;

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 #include "ruklib.h"
-#include "ruklib_priv.h"
-#include "sim_card.h"
+#include "ruk_card_node.h"
+#include "card_fixture.h"
+
+using namespace ruk_internal;
 
 namespace {
 
@@ -60,7 +62,7 @@ int next_fd()
 	return fd;
 }
 
-class OpenCard : public SimCard {};
+class OpenCard : public OpenCardTest {};
 
 TEST_F(OpenCard, EmulatedNodeIsACard)
 {

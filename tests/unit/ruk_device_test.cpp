@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 #include "ruklib.h"
-#include "sim_card.h"
+#include "card_fixture.h"
 
-class DeviceTest : public SimCard {};
+class DeviceTest : public OpenCardTest {};
 
 TEST_F(DeviceTest, DevCountCountsVisibleCards)
 {
@@ -156,7 +156,7 @@ TEST_F(DeviceTest, AttributesRoundTripAndFailuresLeaveValue)
 	EXPECT_EQ(errno, EINVAL);
 }
 
-class NvsramDumpTest : public SimCard {
+class NvsramDumpTest : public OpenCardTest {
 protected:
 	/* Fills the card's NVSRAM with a known pattern, byte i = i * 7 + 3. */
 	void fill_nvsram()

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 #include "ruklib.h"
-#include "sim_card.h"
+#include "card_fixture.h"
 
 namespace {
 
 /* Where a fresh emulated card keeps its ring. */
 constexpr u32_t RING_OFFSET = 0x1000;
 
-class EventRingTest : public SimCard {
+class EventRingTest : public OpenCardTest {
 protected:
 	/* A ring of max entries whose entry i has e_data i; pointers as given. */
 	void make_ring(u32_t max, u32_t rd, u32_t wr, u32_t offset = RING_OFFSET)
@@ -76,7 +76,7 @@ TEST_F(EventRingTest, EmptyRingCopiesNothingAndMapsNoWindow)
 	EXPECT_EQ(n, 0u);
 	std::vector<ruk_event_t> ev(10);
 	n = 77;
-	run_ruksim({"log", card_, "--clear"});
+	sim_ok({"log", "--clear"});
 	EXPECT_EQ(ruk_get_events(fd_, ev.data(), 10, &n), 0);
 	EXPECT_EQ(n, 0u);
 	EXPECT_EQ(request_log().find("MMAP_NVSRAM"), std::string::npos);

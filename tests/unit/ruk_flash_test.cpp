@@ -13,8 +13,10 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
-#include "sim_card.h"
+#include "ruk_flash_chip.h"
+#include "card_fixture.h"
+
+using namespace ruk_internal;
 
 namespace {
 
@@ -30,7 +32,7 @@ std::string pattern(size_t len, unsigned seed)
 	return s;
 }
 
-class FlashTest : public SimCard {
+class FlashTest : public OpenCardTest {
 protected:
 	std::string flash_path() const { return card_ + "/flash.bin"; }
 
@@ -56,9 +58,9 @@ protected:
 	}
 	void arm(const std::vector<std::string> &fault)
 	{
-		std::vector<std::string> args{"flash", card_, "fault"};
+		std::vector<std::string> args{"flash", "fault"};
 		args.insert(args.end(), fault.begin(), fault.end());
-		ASSERT_EQ(run_ruksim(args), 0);
+		sim_ok(args);
 	}
 	size_t program(const std::string &data, off_t off)
 	{
@@ -145,7 +147,7 @@ TEST_F(FlashTest, TwoSectorReadSelectsEachSector)
 {
 	std::string want = pattern(2 * sector, 4);
 	put_flash(0x6C0000, want);
-	run_ruksim({"log", card_, "--clear"});
+	sim_ok({"log", "--clear"});
 	std::string buf(2 * sector, '\0');
 	ASSERT_EQ(ruk_pflash_read(fd_, buf.data(), buf.size(), 0x6C0000), 2 * sector);
 	EXPECT_EQ(buf, want);
@@ -307,8 +309,9 @@ TEST_F(FlashTest, TornEraseLeavesHalfTheSectorErased)
 TEST_F(FlashTest, CountsSurviveForTheNextProcess)
 {
 	ASSERT_EQ(program("\x01\x02", free_area), 0u);
-	std::string out;
-	ASSERT_EQ(run_ruksim({"flash", card_, "stats"}, &out), 0);
+	program_result stats = run_ruksim({"flash", card_, "stats"});
+	ASSERT_EQ(stats.status, 0) << stats.err;
+	const std::string &out = stats.out;
 	EXPECT_NE(out.find("write cycles       14\n"), std::string::npos) << out;
 	EXPECT_NE(out.find("byte programs      2\n"), std::string::npos) << out;
 	EXPECT_NE(out.find("sector erases      1\n"), std::string::npos) << out;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_format.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <string.h>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_fw_record.h"
+
+using namespace ruk_internal;
 
 namespace {
 

@@ -7,7 +7,9 @@
  */
 #include <string>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_json_text.h"
+
+using namespace ruk_internal;
 
 namespace {
 

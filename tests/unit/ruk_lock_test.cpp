@@ -21,8 +21,10 @@
 #include <string>
 #include <vector>
 #include "ruklib.h"
-#include "ruklib_priv.h"
-#include "sim_card.h"
+#include "ruk_guards.h"
+#include "card_fixture.h"
+
+using namespace ruk_internal;
 
 namespace {
 
@@ -142,7 +144,7 @@ std::vector<std::string> event_lines(const std::string &report)
 	return lines;
 }
 
-class CardLock : public SimCard {
+class CardLock : public OpenCardTest {
 protected:
 	/*
 	 * A test that fails while holding leaves its holds counted against the
@@ -153,7 +155,7 @@ protected:
 	{
 		for (int i = 0; i < 2; i++)
 			ruk_unlock_card(fd_);
-		SimCard::TearDown();
+		OpenCardTest::TearDown();
 	}
 
 	/* Puts n events with data words 0x100 + i into the card's ring. */

@@ -11,19 +11,12 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "ruklib.h"
+#include "test_util.h"
 
 namespace {
 
-class MapFile : public ::testing::Test {
+class MapFile : public TempDirTest {
 protected:
-	void SetUp() override
-	{
-		char tmpl[] = "/tmp/mapfile-test-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
-	}
-	void TearDown() override { std::filesystem::remove_all(dir_); }
-
 	/* Writes text over the start of path, in place (the same file, not a new one). */
 	static void overwrite(const std::string &path, const std::string &text, bool create)
 	{
@@ -32,8 +25,6 @@ protected:
 		ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 		ASSERT_EQ(close(fd), 0);
 	}
-
-	std::string dir_;
 };
 
 TEST_F(MapFile, KeepsTheBytesOfTheMomentItWasTaken)

@@ -12,8 +12,11 @@
 #include <iterator>
 #include <vector>
 #include "ruklib.h"
-#include "ruklib_priv.h"
-#include "sim_card.h"
+#include "ruk_flash_chip.h"
+#include "ruk_fw_record.h"
+#include "card_fixture.h"
+
+using namespace ruk_internal;
 
 namespace {
 
@@ -29,11 +32,11 @@ constexpr image_file IMAGES[] = {
 	{"ssd", "ssd_fw", "SF3.2.0", nullptr, "SF3.2.0"},
 };
 
-class PackagePlan : public SimCard {
+class PackagePlan : public OpenCardTest {
 protected:
 	void SetUp() override
 	{
-		SimCard::SetUp();
+		OpenCardTest::SetUp();
 		std::vector<std::string> pkg_args{"package", dir_ + "/new.pkg", "--ver", "RUK-PKG 2.5.0",
 						  "--support", "3.2"};
 		for (const image_file &img : IMAGES) {
@@ -44,10 +47,10 @@ protected:
 			if (img.ld_addr)
 				args.insert(args.end(), {"--ld-addr", img.ld_addr});
 			args.push_back(data);
-			ASSERT_EQ(run_program(RUKPKG_BIN, args), 0) << img.name;
+			ASSERT_EQ(run_program(RUKPKG_BIN, args).status, 0) << img.name;
 			pkg_args.push_back(out);
 		}
-		ASSERT_EQ(run_program(RUKPKG_BIN, pkg_args), 0);
+		ASSERT_EQ(run_program(RUKPKG_BIN, pkg_args).status, 0);
 		package_ = dir_ + "/new.pkg";
 	}
 
@@ -238,7 +241,8 @@ TEST_F(PackagePlan, PackageAloneAndOtherBoards)
 	ASSERT_EQ(ruk_plan_package(fd_, package_.c_str(), &plan), 0);
 	EXPECT_EQ(flash(), before);
 	EXPECT_TRUE(plan.board_known);
-	EXPECT_EQ(plan.board_major * 10 + plan.board_minor, 31);
+	EXPECT_EQ(plan.board_major, 3);
+	EXPECT_EQ(plan.board_minor, 1);
 	EXPECT_FALSE(plan.compatible);
 	EXPECT_EQ(ruk_update_package(fd_, const_cast<char *>(package_.c_str()), 0), -1);
 	EXPECT_EQ(flash(), before);
@@ -266,10 +270,9 @@ TEST_F(PackagePlan, FlashImagesOfOnePackageNeverOverlap)
 	for (const flash_image &f : FLASH_IMAGES) {
 		std::string data = dir_ + "/" + f.name + ".bin";
 		std::ofstream(data, std::ios::binary) << std::string(f.size, 'D');
-		ASSERT_EQ(run_program(RUKPKG_BIN, {"image", dir_ + "/" + f.name + ".img", "--type", f.type,
-						   "--ver", "9", "--ld-addr", f.ld_addr, data}),
-			  0)
-			<< f.name;
+		program_result r = run_program(RUKPKG_BIN, {"image", dir_ + "/" + f.name + ".img", "--type",
+							     f.type, "--ver", "9", "--ld-addr", f.ld_addr, data});
+		ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
 	}
 	struct package_case {
 		const char *name;
@@ -293,7 +296,7 @@ TEST_F(PackagePlan, FlashImagesOfOnePackageNeverOverlap)
 		std::vector<std::string> args{"package", pkg, "--ver", "RUK-PKG 9", "--support", "3.2"};
 		for (const std::string &img : c.images)
 			args.push_back(dir_ + "/" + img + ".img");
-		ASSERT_EQ(run_program(RUKPKG_BIN, args), 0);
+		ASSERT_EQ(run_program(RUKPKG_BIN, args).status, 0);
 		ruk_pkg_plan_t plan;
 		EXPECT_EQ(ruk_plan_package(-1, pkg.c_str(), &plan), c.refused ? -1 : 0);
 		if (!c.refused)

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_progress.h"
+
+using namespace ruk_internal;
 
 namespace {
 

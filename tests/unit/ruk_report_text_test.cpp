@@ -9,26 +9,28 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_report_text.h"
+
+using namespace ruk_internal;
 
 TEST(RkSnprintf, TextOfLenMinusOneFits)
 {
 	char buf[8];
-	EXPECT_EQ(rk_snprintf(buf, sizeof(buf), "%s", "abcdefg"), 7);
+	EXPECT_EQ(ruk_snprintf(buf, sizeof(buf), "%s", "abcdefg"), 7);
 	EXPECT_STREQ(buf, "abcdefg");
 }
 
 TEST(RkSnprintf, TextOfLenIsDroppedButTerminated)
 {
 	char buf[8];
-	EXPECT_EQ(rk_snprintf(buf, sizeof(buf), "%s", "abcdefgh"), 0);
+	EXPECT_EQ(ruk_snprintf(buf, sizeof(buf), "%s", "abcdefgh"), 0);
 	EXPECT_STREQ(buf, "abcdefg");
 }
 
 TEST(RkSnprintf, ZeroLengthWritesNothing)
 {
 	char buf[4] = {'x', 'x', 'x', 'x'};
-	EXPECT_EQ(rk_snprintf(buf, 0, "%s", "a"), 0);
+	EXPECT_EQ(ruk_snprintf(buf, 0, "%s", "a"), 0);
 	EXPECT_EQ(std::string(buf, 4), "xxxx");
 }
 
@@ -36,9 +38,9 @@ TEST(RkSnprintf, DroppedPieceDoesNotStopLaterOnes)
 {
 	char buf[10];
 	u32_t count = 0;
-	count += rk_snprintf(buf + count, sizeof(buf) - count, "%s", "abc");
-	count += rk_snprintf(buf + count, sizeof(buf) - count, "%s", "toolongpiece");
-	count += rk_snprintf(buf + count, sizeof(buf) - count, "%s", "de");
+	count += ruk_snprintf(buf + count, sizeof(buf) - count, "%s", "abc");
+	count += ruk_snprintf(buf + count, sizeof(buf) - count, "%s", "toolongpiece");
+	count += ruk_snprintf(buf + count, sizeof(buf) - count, "%s", "de");
 	EXPECT_EQ(count, 5u);
 	EXPECT_STREQ(buf, "abcde");
 }
@@ -143,7 +145,7 @@ TEST_F(TimeStamp, RelativeAndCalendarTexts)
 		SCOPED_TRACE(c.t);
 		char buf[256];
 		memset(buf, 'Z', sizeof(buf));
-		uptime_to_str(c.t, buf, sizeof(buf));
+		ruk_uptime_to_str(c.t, buf, sizeof(buf));
 		EXPECT_STREQ(buf, c.text);
 	}
 }
@@ -152,7 +154,7 @@ TEST_F(TimeStamp, ShortBufferStaysTerminated)
 {
 	char buf[12];
 	memset(buf, 'Z', sizeof(buf));
-	uptime_to_str(3725, buf, sizeof(buf));
+	ruk_uptime_to_str(3725, buf, sizeof(buf));
 	EXPECT_NE(memchr(buf, '\0', sizeof(buf)), nullptr);
 }
 

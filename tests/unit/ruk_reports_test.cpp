@@ -12,8 +12,10 @@
 #include <vector>
 #include <gmock/gmock.h>
 #include "ruklib.h"
-#include "ruklib_priv.h"
-#include "sim_card.h"
+#include "ruk_vpd.h"
+#include "card_fixture.h"
+
+using namespace ruk_internal;
 
 using testing::HasSubstr;
 using testing::Not;
@@ -22,11 +24,11 @@ namespace {
 
 constexpr u32_t REPORT_LEN = 32768;
 
-class ReportTest : public SimCard {
+class ReportTest : public OpenCardTest {
 protected:
 	void SetUp() override
 	{
-		SimCard::SetUp();
+		OpenCardTest::SetUp();
 		setenv("TZ", "UTC", 1);
 		tzset();
 	}
@@ -329,7 +331,7 @@ TEST_F(ReportTest, EventReportShowsAndClearsWhatItShowed)
 	EXPECT_EQ(report(ruk_print_events, 1), two);
 	EXPECT_EQ(sim_show("events.e_rd_ptr"), "2");
 
-	run_ruksim({"log", card_, "--clear"});
+	sim_ok({"log", "--clear"});
 	EXPECT_EQ(report(ruk_print_events, 1), "No new event\n");
 	EXPECT_EQ(request_log().find("SET_EVENT_RD_PTR"), std::string::npos);
 }
@@ -402,7 +404,7 @@ TEST_F(ReportTest, ThermalLogShowsAndDropsWhatItShowed)
 	EXPECT_EQ(sim_show("thermal.count"), "3");
 	EXPECT_EQ(report(ruk_print_thermal_log, 1), three);
 	EXPECT_EQ(sim_show("thermal.count"), "0");
-	run_ruksim({"log", card_, "--clear"});
+	sim_ok({"log", "--clear"});
 	EXPECT_EQ(report(ruk_print_thermal_log, 1), "No entries in thermal log\n");
 	EXPECT_EQ(request_log().find("CLEAR_THERMAL_LOG"), std::string::npos);
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "ruklib_priv.h"
+#include "ruk_vpd.h"
+
+using namespace ruk_internal;
 
 namespace {
 
@@ -69,8 +71,9 @@ TEST(VpdChecksum, VersionOneCoversIdTagToRvLengthAndNeverGivesZero)
 {
 	pelmora_vpd_t v = make_v1();
 	u32_t calc = vpd_calc_checksum(&v);
-	EXPECT_GE(calc, 1u);
-	EXPECT_LE(calc, 256u);
+	/* Worked by hand: bytes 15..148 of the factory record sum to 0x17FA,
+	   and 0x06 more makes a multiple of 256. */
+	EXPECT_EQ(calc, 0x06u);
 	EXPECT_EQ((sum_bytes(v, 15, 149) + calc) & 0xFF, 0u);
 
 	/* Bytes outside 15..148 do not count. */
@@ -136,14 +139,13 @@ TEST(VpdValidity, VersionTwoOnlyLooksAtTheMagic)
 TEST(VpdPrint, VersionOneLineByLine)
 {
 	pelmora_vpd_t v = make_v1();
-	v.v_checksum = static_cast<u8_t>(vpd_calc_checksum(&v));
+	v.v_checksum = 0x06;                 /* the factory record's */
 	memset(v.v_id, 'I', sizeof(v.v_id));  /* no NUL: exactly 48 characters print */
 	v.v_pn[5] = '\0';                    /* an early NUL ends the value */
-	u32_t calc = vpd_calc_checksum(&v);
-	char want_sums[128];
-	snprintf(want_sums, sizeof(want_sums),
-		 "Stored Checksum\t\t: 0x%X\nCalculated Checksum\t: 0x%X\n", v.v_checksum, calc);
-	std::string out = capture_stdout([](void *p) { vpd_print(static_cast<pelmora_vpd_t *>(p)); }, &v);
+	/* Worked by hand: the changed bytes bring the sum to 0x2294, whose
+	   checksum is 0x6C. */
+	const std::string want_sums = "Stored Checksum\t\t: 0x6\nCalculated Checksum\t: 0x6C\n";
+	std::string out = capture_stdout([](void *p) { ruk_vpd_record_print(static_cast<pelmora_vpd_t *>(p)); }, &v);
 	EXPECT_EQ(out, "VPD Version\t\t: 1\n"
 		       "VPD Size\t\t: 148 bytes\n"
 		       "WWN\t\t\t: 50 01 02 03 04 05 06 A7 \n"
@@ -158,7 +160,7 @@ TEST(VpdPrint, VersionOneLineByLine)
 		       "Key\t\t\t: EC\nKey Length\t\t: 2\nValue\t\t\t: 04\n"
 		       "Key\t\t\t: SN\nKey Length\t\t: 18\nValue\t\t\t: QLM20101018000123\n"
 		       "Key\t\t\t: MN\nKey Length\t\t: 26\nValue\t\t\t: TOLVANE SEMICONDUCTORS INC\n"
-		       "Key\t\t\t: RV\nKey Length\t\t: 1\n" + std::string(want_sums) +
+		       "Key\t\t\t: RV\nKey Length\t\t: 1\n" + want_sums +
 		       "VPD End Tag\t\t: 0x78\n");
 }
 
@@ -167,7 +169,7 @@ TEST(VpdPrint, VersionOneStoredZeroBesideCalculated256)
 	pelmora_vpd_t v = make_v1();
 	v.v_mn[0] = static_cast<char>(v.v_mn[0] + (256 - sum_bytes(v, 15, 149)));
 	v.v_checksum = 0;
-	std::string out = capture_stdout([](void *p) { vpd_print(static_cast<pelmora_vpd_t *>(p)); }, &v);
+	std::string out = capture_stdout([](void *p) { ruk_vpd_record_print(static_cast<pelmora_vpd_t *>(p)); }, &v);
 	EXPECT_NE(out.find("Stored Checksum\t\t: 0x0\nCalculated Checksum\t: 0x100\n"), std::string::npos);
 }
 
@@ -183,8 +185,10 @@ TEST(VpdPrint, VersionTwoAndItsChecksumLines)
 	memcpy(v.v_bn, "20101018", 8);
 	v.v_wwn[6] = 0x11;
 	v.v_wwn[7] = 0xAB;
-	v.v_checksum = vpd_v2_calc_checksum(&v);
-	auto print = [](void *p) { vpd_v2_print(static_cast<ruk_vpd_t *>(p)); };
+	/* Worked by hand: the bytes before the checksum sum to 0x2104. */
+	v.v_checksum = 0xFC;
+	ASSERT_EQ(vpd_v2_calc_checksum(&v), 0xFCu);
+	auto print = [](void *p) { ruk_vpd_v2_record_print(static_cast<ruk_vpd_t *>(p)); };
 	const std::string head =
 		"VPD Version\t\t: 2.0\n"
 		"VPD Size\t\t: 1024 bytes\n"
@@ -200,11 +204,8 @@ TEST(VpdPrint, VersionTwoAndItsChecksumLines)
 		"Batch\t\t\t: 20101018\n";
 	EXPECT_EQ(capture_stdout(print, &v), head + "Checksum\t\t: Good\n");
 
-	u32_t good = v.v_checksum;
-	v.v_checksum = good + 1;
-	char failed[64];
-	snprintf(failed, sizeof(failed), "Checksum\t\t: Failed (0x%X|0x%X)\n", good + 1, good);
-	EXPECT_EQ(capture_stdout(print, &v), head + failed);
+	v.v_checksum = 0xFD;
+	EXPECT_EQ(capture_stdout(print, &v), head + "Checksum\t\t: Failed (0xFD|0xFC)\n");
 
 	/* Bytes 0..1019 summing to a multiple of 256 need a stored 256. */
 	v.v_rsvd2[400] = static_cast<u8_t>(v.v_rsvd2[400] + (256 - sum_bytes(v, 0, 1020)));

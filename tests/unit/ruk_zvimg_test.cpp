@@ -11,19 +11,12 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "ruklib.h"
+#include "test_util.h"
 
 namespace {
 
-class ZvImage : public ::testing::Test {
+class ZvImage : public TempDirTest {
 protected:
-	void SetUp() override
-	{
-		char tmpl[] = "/tmp/zvimg-test-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
-	}
-	void TearDown() override { std::filesystem::remove_all(dir_); }
-
 	/* A file of n bytes, byte i = (i * 13 + seed) & 0xFF, never 0xFF-only. */
 	std::string file(const std::string &name, size_t n, int seed)
 	{
@@ -47,8 +40,6 @@ protected:
 		return true;
 	}
 	std::string out() const { return dir_ + "/zv.img"; }
-
-	std::string dir_;
 };
 
 }  // namespace

@@ -62,9 +62,11 @@ TEST_F(AtaText, BlankFirmwareRevisionIsEightBlanks)
 
 TEST_F(AtaText, ModelNumberFillsFortyCharacters)
 {
-	put(ATA_ID_MODEL, "RUK-SSD 256G                            ");
+	const std::string model = "RUK-SSD 256G                            ";
+	ASSERT_EQ(model.size(), 40u);
+	put(ATA_ID_MODEL, model.c_str());
 	ata_id_text(&id_, ATA_ID_MODEL, ATA_ID_MODEL_WORDS, out_, sizeof(out_));
-	EXPECT_EQ(strlen(out_), 40u);
+	EXPECT_EQ(std::string(out_), model);
 }
 
 TEST_F(AtaText, NulByteEndsTheText)

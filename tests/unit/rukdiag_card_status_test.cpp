@@ -16,13 +16,33 @@ constexpr u64_t word(u32_t ready, u8_t post, u8_t ssd, u8_t scap, u8_t charge)
 
 }  // namespace
 
+/* Status words as a card reports them: a healthy emulated card, and one
+   whose memory test failed, charging at 87 % with its SSD erasing. */
 TEST(CardStatus, BytesComeFromTheLowHalf)
 {
-	ruk_status_t s = status_from_word(word(1, 1, 2, 3, 87));
-	EXPECT_EQ(s.r_post_res, 1);
-	EXPECT_EQ(s.r_ssd_stat, 2);
-	EXPECT_EQ(s.r_scap_stat, 3);
-	EXPECT_EQ(s.r_scap_charge, 87);
+	struct word_case {
+		u64_t word;
+		u8_t post, ssd, scap, charge;
+	};
+	const word_case cases[] = {
+		{0x0000000164020201ull, DRAM_POST_SUCCESS, SSD_CONNECTED, SCAP_CHARGED, 100},
+		{0x0000000057010102ull, DRAM_POST_FAILED, SSD_ERASE_IN_PROGRESS, SCAP_CHARGING, 87},
+	};
+	for (const word_case &c : cases) {
+		ruk_status_t s = status_from_word(c.word);
+		EXPECT_EQ(s.r_post_res, c.post) << std::hex << c.word;
+		EXPECT_EQ(s.r_ssd_stat, c.ssd) << std::hex << c.word;
+		EXPECT_EQ(s.r_scap_stat, c.scap) << std::hex << c.word;
+		EXPECT_EQ(s.r_scap_charge, c.charge) << std::hex << c.word;
+	}
+}
+
+/* The helper below builds the words the readiness tests use. */
+TEST(CardStatus, TestWordsLieAsTheCardsDo)
+{
+	EXPECT_EQ(word(1, DRAM_POST_SUCCESS, SSD_CONNECTED, SCAP_CHARGED, 100), 0x0000000164020201ull);
+	EXPECT_EQ(word(0, DRAM_POST_FAILED, SSD_ERASE_IN_PROGRESS, SCAP_CHARGING, 87),
+		  0x0000000057010102ull);
 }
 
 TEST(CardStatus, ReadyIsAnyBitOfTheHighHalf)

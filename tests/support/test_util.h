@@ -1,22 +1,24 @@
 /*
- * Shared pieces of the emulator's tests: a temporary folder per test, and
- * running ruksim (without the interposer in its environment) with its
- * output and exit status.
+ * Pieces shared by the library and emulator tests: a temporary folder per
+ * test, and running ruksim or another built program (without the
+ * interposer in its environment) with its output and exit status.
  */
-#ifndef SIM_TEST_UTIL_H
-#define SIM_TEST_UTIL_H
+#ifndef TEST_UTIL_H
+#define TEST_UTIL_H
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-struct ruksim_result {
-	int status = -1;
+struct program_result {
+	int status = -1;  // exit status; -1 when it did not exit normally
 	std::string out;
 	std::string err;
 };
 
-ruksim_result run_ruksim_cli(const std::vector<std::string> &args);
+// Runs the program at bin in the current folder.
+program_result run_program(const char *bin, const std::vector<std::string> &args);
+program_result run_ruksim(const std::vector<std::string> &args);
 
 // A fresh temporary folder, removed after the test.
 class TempDirTest : public ::testing::Test {
