@@ -31,6 +31,7 @@
 #include "ruk_image_version.h"
 #include "ruk_update.h"
 #include "ruk_errno.h"
+#include "ruk_component.h"
 
 using namespace ruk_internal;
 
@@ -318,77 +319,26 @@ bool ruk_internal::fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr)
 	       e->fw_load_addr == g->hdr_ld_addr;
 }
 
-bool ruk_internal::fw_waiting_for_reset(int fd, const fw_hdr_t *hdr)
-{
-	FW_REC rec;
-	return read_fw_rec(fd, &rec, FW_REC_COPY0_OFF) == 0 && fw_rec_names_image(&rec, hdr);
-}
-
 /*
- * ask_running: without info, ask the card which firmware it runs, for the
- * choice of the entry only (no version comparison, no extra output).
+ * The row's step has compared the versions. The slot is chosen knowing the
+ * running firmware, when the step found out which it is.
  */
-static int update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info,
-			   bool ask_running)
+int ruk_internal::apply_firmware(image_step *s)
 {
-	if (image_header_ok(file_hdr, len) != 0)
-		return -1;
-	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
-	if (!fw_image_fits_slot(file_hdr)) {
-		printf("Firmware update failed!\n");
-		return -1;
-	}
-	int fsize = static_cast<int>(g->hdr_size + FW_HDR_SIZE);
-	if (info) {
-		if (image_is_current(file_hdr, info, nullptr))
-			return 1;
+	const fw_hdr_gen_t *g = &s->img->hdr_gen;
+	if (s->info)
 		printf("Updating firmware to %s, current running version: %.64s\n", g->hdr_ver,
-		       info->r_fw_ver);
-	}
-
-	card_lock_guard lock(fd);
-	if (!lock.held())
-		return update_card_busy();
-	ruk_info_t card;
-	const char *running = info ? info->r_fw_ver : nullptr;
-	if (!info && ask_running && ruk_get_info(fd, &card) == 0)
-		running = card.r_fw_ver;
+		       s->info->r_fw_ver);
+	int fsize = static_cast<int>(g->hdr_size + FW_HDR_SIZE);
 	FW_REC fw_rec[2];
-	int state = get_fw_rec_state(fd, fw_rec, 2);
-	int ret = repair_fw_rec(fd, fw_rec, state);
+	int state = get_fw_rec_state(s->fd, fw_rec, 2);
+	int ret = repair_fw_rec(s->fd, fw_rec, state);
 	if (ret == 0)
-		ret = normal_fw_update(fd, file_hdr, fsize, fw_rec, 2, running);
+		ret = normal_fw_update(s->fd, s->img, fsize, fw_rec, 2, s->running);
 	if (ret != 0) {
 		printf("Firmware update failed!\n");
 		return -1;
 	}
 	printf("Firmware update successful!\n");
 	return 0;
-}
-
-int ruk_internal::ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info)
-{
-	return update_fw_image(fd, file_hdr, len, info, false);
-}
-
-static int update_firmware(int fd, char *filename)
-{
-	mapped_file img;
-	if (img.map(filename) != 0)
-		return -1;
-	const fw_hdr_t *hdr = static_cast<const fw_hdr_t *>(img.data);
-	size_t len = static_cast<size_t>(img.size);
-	/* An image of another component would be written into a firmware slot. */
-	int is_fw = image_type_is(hdr, len, FTYPE_FIRMWARE);
-	if (is_fw == 0)
-		printf("Firmware update failed!\n");
-	if (is_fw != 1)
-		return -1;
-	return update_fw_image(fd, hdr, len, nullptr, true);
-}
-
-int ruk_update_firmware(int fd, char *filename, int)
-{
-	errno = 0;
-	return ruk_internal::public_result_or(update_firmware(fd, filename), EINVAL);
 }

@@ -50,12 +50,9 @@ int prepare_fw_rec_for_version(int fd, FW_REC *fw_rec);
 int write_fw_rec_copies(int fd, const FW_REC *fw_rec, int *failed);
 int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver, int *failed);
 /*
- * Whether the firmware record's newest entry (copy 0, valid) already names
- * this image: written by an earlier run, waiting for the reset that starts
- * it. Reads flash; prints only what a failed flash read prints.
+ * Whether the record copy's newest entry (valid) already names this image:
+ * written by an earlier run, waiting for the reset that starts it.
  */
-bool fw_waiting_for_reset(int fd, const fw_hdr_t *hdr);
-/* The same question asked of a copy of the record already read. */
 bool fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr);
 
 }  // namespace ruk_internal

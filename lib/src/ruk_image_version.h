@@ -1,4 +1,4 @@
-/* The card's versions against an image's (ruk_image_version.cpp). */
+/* The card's versions against an image's (the component table, ruk_component.cpp). */
 #ifndef RUK_IMAGE_VERSION_H
 #define RUK_IMAGE_VERSION_H
 

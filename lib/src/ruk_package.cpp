@@ -1,8 +1,8 @@
 /*
  * Package update: check the whole package before anything is written, ask
  * for confirmation when an image must not be interrupted, make sure the
- * package supports this board, apply the five images in the package's order
- * (each skipped when the card already has its version) and record the
+ * package supports this board, plan the five images as ruk_plan_package
+ * does, apply those the plan marks in the package's order and record the
  * package version. Running the same package again applies what is missing.
  * The card's lock is taken once the operator has confirmed, not while the
  * question waits, and held to the end, so nothing another program does lands
@@ -20,6 +20,7 @@
 #include "ruk_image_version.h"
 #include "ruk_update.h"
 #include "ruk_errno.h"
+#include "ruk_component.h"
 
 using namespace ruk_internal;
 
@@ -57,16 +58,6 @@ static constexpr board_choice g_pkg_boards[] = {
 static constexpr board_question g_pkg_question = {
 	g_pkg_boards, sizeof(g_pkg_boards) / sizeof(g_pkg_boards[0]), nullptr, nullptr};
 
-/*
- * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
- * (0.0 from a record programmed without one, say) is not supported.
- */
-bool ruk_internal::pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
-{
-	return major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 && minor <= 7 &&
-	       (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;
-}
-
 int ruk_internal::ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 {
 	/* Board data that could not be read is no reason to ask the operator. */
@@ -96,46 +87,6 @@ int ruk_internal::ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
 	return 0;
 }
 
-/*
- * Applies one image by its type. Without device information (a forced run
- * while the firmware does not answer) the images for the driver are skipped
- * and the flash images are applied without a version comparison: the card
- * gave no versions to compare with.
- */
-static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_t *info)
-{
-	switch (img->hdr_gen.hdr_type) {
-	case FTYPE_BOOTLOADER:
-		return ruk_update_uboot_image(fd, img, room, nullptr);
-	case FTYPE_DDR_CONFIG:
-		return ruk_update_ddr_cfg_image(fd, img, room, info);
-	case FTYPE_EEPROM:
-		if (!info) {
-			printf("Skipping EEPROM update\n");
-			return 1;
-		}
-		return ruk_update_eeprom_image(fd, img, room, info);
-	case FTYPE_FIRMWARE:
-		/*
-		 * Written by an earlier run and waiting for its reset: there is
-		 * nothing to write (another firmware would replace it, keeping
-		 * the running one as the fallback).
-		 */
-		if (info && !image_is_current(img, info, nullptr) && fw_waiting_for_reset(fd, img))
-			return 1;
-		return ruk_update_fw_image(fd, img, room, info);
-	case FTYPE_SSD_FW:
-		if (!info) {
-			printf("Skipping SSD FW update\n");
-			return 1;
-		}
-		return ruk_update_ssdfw_image(fd, img, room, info);
-	default:
-		fprintf(stderr, "Invalid image type %d\n", static_cast<int>(img->hdr_gen.hdr_type));
-		return -1;
-	}
-}
-
 static int update_package(int fd, char *filename, int force)
 {
 	printf("updating package: %s\n", filename);
@@ -148,6 +99,7 @@ static int update_package(int fd, char *filename, int force)
 		return -1;
 	if (ruk_pkg_verify_interruptible(pkg, len, force) != 0)
 		return -1;
+	/* Held from the plan to the last write: nothing can make the plan stale. */
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return update_card_busy();
@@ -161,17 +113,20 @@ static int update_package(int fd, char *filename, int force)
 	if (ruk_pkg_compatibility_check(fd, pkg) != 0)
 		return -1;
 
+	const ruk_info_t *known = have_info ? &info : nullptr;
+	ruk_pkg_plan_t plan;
+	memset(&plan, 0, sizeof(plan));
+	int ret = plan_images(fd, pkg, known, &plan);
 	int applied = 0;
-	int ret = 0;
-	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++) {
-		ret = apply_image(fd, pkg_get_image(pkg, i), pkg_image_room(pkg, i, len),
-				  have_info ? &info : nullptr);
-		if (ret < 0) {
-			fprintf(stderr, "Update failed, Cannot continue.\n");
-			return -1;
-		}
+	for (int i = 0; ret >= 0 && i < static_cast<int>(PKG_NR_IMAGES); i++) {
+		image_step s{fd, pkg_get_image(pkg, i), known, known ? known->r_fw_ver : nullptr, {}};
+		ret = component_step(component_for(plan.image[i].type), &s, plan.image[i].action);
 		if (ret == 0)
 			applied++;
+	}
+	if (ret < 0) {
+		fprintf(stderr, "Update failed, Cannot continue.\n");
+		return -1;
 	}
 	if (!have_info && ret == 0)
 		printf("Firmware updated. Please reset firmware and update again to complete package update\n");

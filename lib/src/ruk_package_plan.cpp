@@ -1,11 +1,10 @@
 /*
- * Package plans: the package update's steps walked through without writing,
- * so that a caller can tell beforehand what an update would change (and
- * afterwards, that nothing is left to change). The checks, the board test
- * and the version comparisons are the update's own functions; what the
- * update would have written along the way (a repaired record copy, a boot
- * loader version) is carried in a copy of the record for the images after
- * it, as the update would read it back.
+ * Package plans: what a package update would change, found without writing.
+ * The update itself runs this plan (plan_images) under the same hold of the
+ * card's lock and applies just the images it marks, so the two cannot
+ * disagree. What the update writes along the way (a repaired record copy,
+ * a boot loader version) is carried in a copy of the record for the images
+ * after it, as the update reads it back.
  */
 #include <stdio.h>
 #include <string.h>
@@ -18,6 +17,7 @@
 #include "ruk_image_version.h"
 #include "ruk_update.h"
 #include "ruk_errno.h"
+#include "ruk_component.h"
 
 using namespace ruk_internal;
 
@@ -28,6 +28,16 @@ static void copy_text(char *out, size_t len, const char *in, size_t in_len)
 		n = len - 1;
 	memcpy(out, in, n);
 	out[n] = '\0';
+}
+
+/*
+ * The matrix covers majors 1 to 16 and minors 0 to 7; any other revision
+ * (0.0 from a record programmed without one, say) is not supported.
+ */
+bool ruk_internal::pkg_supports_board(const pkg_hdr_t *pkg, int major, int minor)
+{
+	return major >= 1 && major <= static_cast<int>(PKG_MATRIX_LEN) && minor >= 0 && minor <= 7 &&
+	       (pkg->pkg_sup_matrix[major - 1] >> minor & 1) != 0;
 }
 
 /* The firmware record as read and as an update's repair would leave it. */
@@ -68,29 +78,63 @@ static void plan_package_only(const pkg_hdr_t *pkg, bool must_not_interrupt, ruk
 }
 
 /*
- * One image in the package's order. The boot loader's step repairs the
- * record before it compares (and writes its version into both copies); the
- * firmware's step finds an image already waiting for its reset in copy 0 as
- * it is on the flash at that point.
+ * One image in the package's order. A component whose version the record
+ * keeps (the boot loader) has the record repaired before it compares, and
+ * writes its version into both copies; the firmware's step finds an image
+ * already waiting for its reset in copy 0 as it is on the flash at that
+ * point. Without device information the images that need it are skipped
+ * and the others applied without a comparison.
  */
 static int image_action(const fw_hdr_t *img, const ruk_info_t *info, record_view *rec)
 {
-	switch (img->hdr_gen.hdr_type) {
-	case FTYPE_BOOTLOADER:
-		if (rec->repairable)
-			rec->copy0 = rec->repaired;
-		if (image_is_current(img, nullptr, &rec->repaired))
-			return RUK_PLAN_CURRENT;
-		memcpy(rec->repaired.rec_uboot_ver, img->hdr_gen.hdr_ver, FW_VER_LEN);
-		rec->copy0 = rec->repaired;
-		return RUK_PLAN_APPLY;
-	case FTYPE_FIRMWARE:
+	const component *c = component_for(img->hdr_gen.hdr_type);
+	if (!info && c->skipped)
+		return PLAN_SKIP;
+	if (!c->record_field) {
 		if (image_is_current(img, info, nullptr))
 			return RUK_PLAN_CURRENT;
-		return fw_rec_names_image(&rec->copy0, img) ? RUK_PLAN_RESET_PENDING : RUK_PLAN_APPLY;
-	default:
-		return image_is_current(img, info, nullptr) ? RUK_PLAN_CURRENT : RUK_PLAN_APPLY;
+		return c->waits_for_reset && info && fw_rec_names_image(&rec->copy0, img)
+			       ? RUK_PLAN_RESET_PENDING
+			       : RUK_PLAN_APPLY;
 	}
+	if (rec->repairable)
+		rec->copy0 = rec->repaired;
+	if (image_is_current(img, nullptr, &rec->repaired))
+		return RUK_PLAN_CURRENT;
+	memcpy(reinterpret_cast<char *>(&rec->repaired) + c->record_field, img->hdr_gen.hdr_ver,
+	       FW_VER_LEN);
+	rec->copy0 = rec->repaired;
+	return RUK_PLAN_APPLY;
+}
+
+int ruk_internal::plan_images(int fd, const pkg_hdr_t *pkg, const ruk_info_t *info,
+			      ruk_pkg_plan_t *plan)
+{
+	record_view rec;
+	if (read_record(fd, &rec) != 0)
+		return -1;
+	if (rec.valid)
+		copy_text(plan->card_pkg_ver, sizeof(plan->card_pkg_ver), rec.repaired.rec_pkg_ver,
+			  FW_VER_LEN);
+
+	bool keeps_version = false;
+	plan->changes = 0;
+	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++) {
+		const fw_hdr_t *img = pkg_get_image(pkg, i);
+		ruk_plan_image_t *pi = &plan->image[i];
+		pi->type = img->hdr_gen.hdr_type;
+		card_version_text(pi->type, info, &rec.repaired, pi->card, sizeof(pi->card));
+		keeps_version |= component_for(pi->type)->record_field != 0;
+		pi->action = image_action(img, info, &rec);
+		if (pi->action == RUK_PLAN_APPLY)
+			plan->changes++;
+	}
+	/*
+	 * A step for a version the record keeps repairs it whatever it finds,
+	 * and so does the package version written after any change.
+	 */
+	plan->record_repair = rec.repairable && (keeps_version || plan->changes > 0);
+	return 0;
 }
 
 static int plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
@@ -125,25 +169,7 @@ static int plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
 		plan->board_known = 1;
 		plan->compatible = pkg_supports_board(pkg, plan->board_major, plan->board_minor);
 	}
-	record_view rec;
-	if (read_record(fd, &rec) != 0)
-		return -1;
-	if (rec.valid)
-		copy_text(plan->card_pkg_ver, sizeof(plan->card_pkg_ver), rec.repaired.rec_pkg_ver,
-			  FW_VER_LEN);
-
-	bool has_bootloader = false;
-	for (int i = 0; i < static_cast<int>(PKG_NR_IMAGES); i++) {
-		const fw_hdr_t *img = pkg_get_image(pkg, i);
-		ruk_plan_image_t *pi = &plan->image[i];
-		card_version_text(pi->type, &info, &rec.repaired, pi->card, sizeof(pi->card));
-		has_bootloader |= pi->type == FTYPE_BOOTLOADER;
-		pi->action = image_action(img, &info, &rec);
-		if (pi->action == RUK_PLAN_APPLY)
-			plan->changes++;
-	}
-	plan->record_repair = rec.repairable && (has_bootloader || plan->changes > 0);
-	return 0;
+	return plan_images(fd, pkg, &info, plan);
 }
 
 int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)

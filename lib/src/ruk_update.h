@@ -1,7 +1,6 @@
 /*
- * The steps an update is made of: one image applied (ruk_component.cpp,
- * ruk_fw_record.cpp) and the package's checks and record
- * (ruk_package.cpp).
+ * The steps an update is made of: one image applied (the component table,
+ * ruk_component.h) and the package's checks and record (ruk_package.cpp).
  */
 #ifndef RUK_UPDATE_H
 #define RUK_UPDATE_H
@@ -16,16 +15,6 @@ namespace ruk_internal {
 /* What an update prints when another program keeps the card (ruk_lock.cpp). */
 int update_card_busy(void);
 
-/*
- * Image operations: len is the number of mapped bytes from the header on;
- * info is the card's device information, or null for no version check.
- * Results: 0 applied, 1 already current, -1 failed.
- */
-int ruk_update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
-int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
-int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
-int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
-int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const ruk_info_t *info);
 int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force);
 int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg);
 /* Whether the package's support matrix names board revision major.minor. */

@@ -182,6 +182,12 @@ const record_case RECORD_CASES[] = {
 
 }  // namespace
 
+/*
+ * The update runs this same plan and applies just what it marks, so the
+ * plan and the update cannot pick different images; what can still go
+ * wrong is the plan's picture of the record along the way, which the card
+ * after the update and the plan made then show.
+ */
 TEST_F(PackagePlan, ForetellsTheUpdateOnEveryRecordState)
 {
 	int n = 0;
