@@ -143,6 +143,8 @@ struct sim_flash {
 	u32_t program_us;     // timing model: a byte program takes this long (0: no time)
 	u32_t erase_ms;       // and a sector erase this long
 	u64_t busy_us;        // modeled time of the operations started
+
+	bool operator==(const sim_flash &) const = default;
 };
 
 // Fixed-size records of the state; every field is reachable by name through

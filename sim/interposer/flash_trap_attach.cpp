@@ -36,9 +36,13 @@ using namespace flash_trap;
 
 namespace {
 
-// Folds a process's counts into the card's state under the card lock.
+// Folds a process's counts into the card's state under the card lock. A
+// process that only read the flash counted nothing, and the state file is
+// left as it is.
 void save_record(const std::string &dir, const sim_flash &base, const sim_flash &mine)
 {
+	if (mine == base)
+		return;
 	card_lock lock(dir, true);
 	if (!lock.held()) {
 		if (lock.busy() && lock.waited_out())
