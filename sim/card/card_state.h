@@ -90,11 +90,15 @@ SIM_RECORD(sim_alert, SIM_ALERT_FIELDS);
 SIM_RECORD(sim_control, SIM_CONTROL_FIELDS);
 
 // The emulated firmware's clock and whether it answers at all.
-#define SIM_FW_FIELDS(X)                                                                 \
-	X(u32_t, clock, value)       /* 0: info.r_uptime stands still; 1: it follows the host's clock */ \
-	X(u64_t, clock_base, value)  /* host time (s) up to which r_uptime has followed; 0: not yet */ \
-	X(u32_t, last_uptime, value) /* r_uptime when the firmware last caught up with its work */ \
-	X(u32_t, silent, value)      /* 1: firmware requests time out (ETIME) until a hard reset */
+// clock 0: info.r_uptime stands still; 1: it follows the host's clock.
+// clock_base: host time (s) up to which r_uptime has followed; 0: not yet.
+// last_uptime: r_uptime when the firmware last caught up with its work.
+// silent 1: firmware requests time out (ETIME) until a hard reset.
+#define SIM_FW_FIELDS(X)              \
+	X(u32_t, clock, value)        \
+	X(u64_t, clock_base, value)   \
+	X(u32_t, last_uptime, value)  \
+	X(u32_t, silent, value)
 SIM_RECORD(sim_fw, SIM_FW_FIELDS);
 
 // Completion state of asynchronous IO. All ones: nothing completed yet.
@@ -161,7 +165,7 @@ SIM_RECORD(sim_counters, SIM_COUNTERS_FIELDS);
 	X(u32_t, power_cut_in, countdown) /* counted in bus write cycles */                  \
 	X(u32_t, power_cut_torn, fault)   /* 1: the cut cycle takes partial effect first */  \
 	X(u32_t, power_cuts, counter)                                                        \
-	X(u32_t, program_us, value) /* timing model: a byte program takes this long (0: no time) */ \
+	X(u32_t, program_us, value) /* timing: a byte program takes this long (0: none) */    \
 	X(u32_t, erase_ms, value)   /* and a sector erase this long */                       \
 	X(u64_t, busy_us, counter)  /* modeled time of the operations started */
 SIM_RECORD(sim_flash, SIM_FLASH_FIELDS);

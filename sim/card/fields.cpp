@@ -227,7 +227,8 @@ constexpr field_desc thermal_fields[] = {
 template <auto Member>
 constexpr list_desc list_row(const char *name, std::span<const field_desc> fields)
 {
-	using elem_type = typename std::remove_reference_t<decltype(card_state{}.*Member)>::value_type;
+	using elem_type =
+		typename std::remove_reference_t<decltype(card_state{}.*Member)>::value_type;
 	return {
 		name,
 		fields,

@@ -89,7 +89,8 @@ TEST(FieldsTest, EveryRecordByteIsInOneRow)
 		byte_use u = use_of(r.fields, r.size);
 		EXPECT_EQ(u.twice, 0u);
 		EXPECT_EQ(u.held, r.held);
-		EXPECT_LE(u.held + r.unlisted, r.size + sizeof(u32_t)) << "more than write_ready beside";
+		EXPECT_LE(u.held + r.unlisted, r.size + sizeof(u32_t))
+			<< "more than write_ready beside";
 	}
 	EXPECT_EQ(sparse, 1u) << "only the charger lists some elements only";
 	// The records without padding: their rows hold every byte.
@@ -127,10 +128,12 @@ TEST(FieldsTest, TheLayoutChecksFindAMissingRow)
 			rows.erase(rows.begin() + static_cast<long>(gone));
 			record_desc fewer = r;
 			fewer.fields = rows;
-			EXPECT_FALSE(record_complete(fewer)) << r.name << " without " << r.fields[gone].name;
+			EXPECT_FALSE(record_complete(fewer))
+				<< r.name << " without " << r.fields[gone].name;
 			std::vector<record_desc> others(all.begin(), all.end());
 			others[static_cast<size_t>(&r - all.data())] = fewer;
-			EXPECT_FALSE(records_filled(others, sizeof(card_records), alignof(card_records)))
+			EXPECT_FALSE(records_filled(others, sizeof(card_records),
+						    alignof(card_records)))
 				<< r.name << " without " << r.fields[gone].name;
 		}
 	}
@@ -140,7 +143,8 @@ TEST(FieldsTest, TheLayoutChecksFindAMissingRow)
 			rows.erase(rows.begin() + static_cast<long>(gone));
 			list_desc fewer = l;
 			fewer.fields = rows;
-			EXPECT_FALSE(list_filled(fewer)) << l.name << " without " << l.fields[gone].name;
+			EXPECT_FALSE(list_filled(fewer))
+				<< l.name << " without " << l.fields[gone].name;
 		}
 	}
 }
