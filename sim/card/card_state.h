@@ -33,139 +33,174 @@ inline constexpr u32_t card_ring_entries = 1024;
 // Number of supercap ADC channels READ_SCAP_REG answers for.
 inline constexpr u32_t card_adc_channels = 8;
 
+// The emulator's own records are each declared once, as a list of
+// X(type, name, role) entries. The list makes the record's members here,
+// its rows in the field tables (state.json, `ruksim show`, `ruksim set`;
+// fields.cpp) and, by role, what folding a process's counts back and
+// clearing the faults do (flash_record.cpp). So a member cannot be added
+// without its row. Roles:
+//   value      a value, kept as stored
+//   counter    counts events; each process adds what it counted
+//   countdown  an armed fault, fires at the event that takes it from 1 to 0
+//   fault      a fault setting, cleared with the faults
+enum class field_role : u8_t { value, counter, countdown, fault };
+
+#define SIM_RECORD_MEMBER(type, name, role) type name;
+#define SIM_RECORD(record, LIST)                                   \
+	struct record {                                            \
+		LIST(SIM_RECORD_MEMBER)                            \
+		bool operator==(const record &) const = default;   \
+	}
+
 // The validity word of DATA_VALIDITY, kept as its three fields:
 // bits 32..63 data_valid, bits 16..31 backup_err, bits 0..15 restore_err.
-struct sim_validity {
-	u32_t data_valid;
-	u16_t backup_err;
-	u16_t restore_err;
-};
+#define SIM_VALIDITY_FIELDS(X)       \
+	X(u32_t, data_valid, value)  \
+	X(u16_t, backup_err, value)  \
+	X(u16_t, restore_err, value)
+SIM_RECORD(sim_validity, SIM_VALIDITY_FIELDS);
 
 // Attribute values by identifier (RU_*).
-struct sim_attrs {
-	u32_t offline_hchk_on_coldboot;
-	u32_t scap_healthcheck_schedule;
-	u32_t thermal_alert_temp;
-};
+#define SIM_ATTRS_FIELDS(X)                        \
+	X(u32_t, offline_hchk_on_coldboot, value)  \
+	X(u32_t, scap_healthcheck_schedule, value) \
+	X(u32_t, thermal_alert_temp, value)
+SIM_RECORD(sim_attrs, SIM_ATTRS_FIELDS);
 
-struct sim_scap {
-	u32_t adc[card_adc_channels];  // mV per ADC channel
-	u32_t hchk_type;               // last health check asked for: 0 offline, 1 online
-	u32_t hchk_secs;               // firmware seconds a health check takes
-	u32_t hchk_start;              // info.r_uptime when the running check began
-	u32_t hchk_cap;                // capacitance in F the next check measures
-};
+using scap_adc_mv = u32_t[card_adc_channels];
+#define SIM_SCAP_FIELDS(X)                                                                \
+	X(scap_adc_mv, adc, value) /* mV per ADC channel */                               \
+	X(u32_t, hchk_type, value) /* last health check asked for: 0 offline, 1 online */ \
+	X(u32_t, hchk_secs, value) /* firmware seconds a health check takes */            \
+	X(u32_t, hchk_start, value) /* info.r_uptime when the running check began */      \
+	X(u32_t, hchk_cap, value)   /* capacitance in F the next check measures */
+SIM_RECORD(sim_scap, SIM_SCAP_FIELDS);
 
-struct sim_alert {
-	u32_t cause;  // alert cause bits; non-zero means this card has an alert
-};
+// cause: alert cause bits; non-zero means this card has an alert.
+#define SIM_ALERT_FIELDS(X) X(u32_t, cause, value)
+SIM_RECORD(sim_alert, SIM_ALERT_FIELDS);
 
 // Settings the host changes with control requests.
-struct sim_control {
-	u32_t forced_ecc;       // 1 while forced ECC is on
-	u32_t forced_ecc_byte;
-	u32_t ddr_vol;          // DDR voltage selector 0..3
-	u32_t injected;         // bit n set once error n was injected
-	u32_t last_injected;
-};
+#define SIM_CONTROL_FIELDS(X)                                  \
+	X(u32_t, forced_ecc, value) /* 1 while forced ECC is on */ \
+	X(u32_t, forced_ecc_byte, value)                       \
+	X(u32_t, ddr_vol, value)  /* DDR voltage selector 0..3 */  \
+	X(u32_t, injected, value) /* bit n set once error n was injected */ \
+	X(u32_t, last_injected, value)
+SIM_RECORD(sim_control, SIM_CONTROL_FIELDS);
 
 // The emulated firmware's clock and whether it answers at all.
-struct sim_fw {
-	u32_t clock;       // 0: info.r_uptime stands still; 1: it follows the host's clock
-	u64_t clock_base;  // host time (s) up to which r_uptime has followed; 0: not yet
-	u32_t last_uptime; // r_uptime when the firmware last caught up with its work
-	u32_t silent;      // 1: firmware requests time out (ETIME) until a hard reset
-};
+// clock 0: info.r_uptime stands still; 1: it follows the host's clock.
+// clock_base: host time (s) up to which r_uptime has followed; 0: not yet.
+// last_uptime: r_uptime when the firmware last caught up with its work.
+// silent 1: firmware requests time out (ETIME) until a hard reset.
+#define SIM_FW_FIELDS(X)              \
+	X(u32_t, clock, value)        \
+	X(u64_t, clock_base, value)   \
+	X(u32_t, last_uptime, value)  \
+	X(u32_t, silent, value)
+SIM_RECORD(sim_fw, SIM_FW_FIELDS);
 
 // Completion state of asynchronous IO. All ones: nothing completed yet.
-struct sim_aio {
-	u64_t next_id;
-	u64_t completed_id;
-};
+#define SIM_AIO_FIELDS(X)        \
+	X(u64_t, next_id, value) \
+	X(u64_t, completed_id, value)
+SIM_RECORD(sim_aio, SIM_AIO_FIELDS);
 
 // The DMA engine model (dma_engine.h): each request takes latency_us plus
 // its size at bandwidth_mbs (MB = 1048576 bytes, as iospeed counts), one
 // after another. busy_until_ns is the CLOCK_MONOTONIC time at which the
 // last request handed to the engine completes, so a later process queues
 // behind it. stall 1: nothing completes and engine 0 reports itself stuck.
-struct sim_dma {
-	u32_t bandwidth_mbs;  // 0 counts as the default, 3000
-	u32_t latency_us;
-	u32_t stall;
-	u64_t busy_until_ns;
-};
+#define SIM_DMA_FIELDS(X)                                                   \
+	X(u32_t, bandwidth_mbs, value) /* 0 counts as the default, 3000 */ \
+	X(u32_t, latency_us, value)                                         \
+	X(u32_t, stall, value)                                              \
+	X(u64_t, busy_until_ns, value)
+SIM_RECORD(sim_dma, SIM_DMA_FIELDS);
 
-struct sim_ssd {
-	char model[40];  // IDENTIFY model number, blank padded
-	u32_t capacity_gb;
-	u32_t fw_size;   // bytes of the last SSD firmware image received
-};
+using ssd_model_text = char[40];
+#define SIM_SSD_FIELDS(X)                                                          \
+	X(ssd_model_text, model, value) /* IDENTIFY model number, blank padded */ \
+	X(u32_t, capacity_gb, value)                                               \
+	X(u32_t, fw_size, value) /* bytes of the last SSD firmware image received */
+SIM_RECORD(sim_ssd, SIM_SSD_FIELDS);
 
 // How often each action request was carried out.
-struct sim_counters {
-	u32_t fw_reset;
-	u32_t hard_reset;
-	u32_t clear_error;
-	u32_t backup;
-	u32_t restore;
-	u32_t ssd_format;
-	u32_t ssd_trim;
-	u32_t ssd_fw_update;
-	u32_t eeprom_update;
-	u32_t hchk_start;
-	u32_t inject_error;
-	u32_t io_test;
-	u32_t aio;
-};
+#define SIM_COUNTERS_FIELDS(X)            \
+	X(u32_t, fw_reset, counter)       \
+	X(u32_t, hard_reset, counter)     \
+	X(u32_t, clear_error, counter)    \
+	X(u32_t, backup, counter)         \
+	X(u32_t, restore, counter)        \
+	X(u32_t, ssd_format, counter)     \
+	X(u32_t, ssd_trim, counter)       \
+	X(u32_t, ssd_fw_update, counter)  \
+	X(u32_t, eeprom_update, counter)  \
+	X(u32_t, hchk_start, counter)     \
+	X(u32_t, inject_error, counter)   \
+	X(u32_t, io_test, counter)        \
+	X(u32_t, aio, counter)
+SIM_RECORD(sim_counters, SIM_COUNTERS_FIELDS);
 
 // The flash chip behind the flash window (flash_chip.h): what it counted and
-// the faults armed on it. A count-down (*_in) fires its fault at the event
-// that takes it from 1 to 0; 0 means not armed.
-struct sim_flash {
-	u32_t cycles;        // bus write cycles taken
-	u32_t programs;      // byte programs started
-	u32_t erases;        // sector erases started
-	u32_t resets;        // reset (0xF0) cycles
-	u32_t aborts;        // command sequences broken off by an unexpected cycle
-	u32_t status_reads;  // reads answered with status while busy
-	u32_t program_timeout_in;
-	u32_t program_timeouts;
-	u32_t erase_timeout_in;
-	u32_t erase_timeouts;
-	u32_t protect_start;  // flash offsets [start, end) ignore program and erase
-	u32_t protect_end;
-	u32_t protected_ops;
-	u32_t busy_extra;     // extra busy status reads of every program and erase
-	u32_t slowed_ops;
-	u32_t power_cut_in;   // counted in bus write cycles
-	u32_t power_cut_torn; // 1: the cut cycle takes partial effect first
-	u32_t power_cuts;
-	u32_t program_us;     // timing model: a byte program takes this long (0: no time)
-	u32_t erase_ms;       // and a sector erase this long
-	u64_t busy_us;        // modeled time of the operations started
-};
+// the faults armed on it. A count-down fires its fault at the event that
+// takes it from 1 to 0; 0 means not armed.
+#define SIM_FLASH_FIELDS(X)                                                                  \
+	X(u32_t, cycles, counter)       /* bus write cycles taken */                         \
+	X(u32_t, programs, counter)     /* byte programs started */                          \
+	X(u32_t, erases, counter)       /* sector erases started */                          \
+	X(u32_t, resets, counter)       /* reset (0xF0) cycles */                            \
+	X(u32_t, aborts, counter)       /* command sequences broken off by an unexpected cycle */ \
+	X(u32_t, status_reads, counter) /* reads answered with status while busy */          \
+	X(u32_t, program_timeout_in, countdown)                                              \
+	X(u32_t, program_timeouts, counter)                                                  \
+	X(u32_t, erase_timeout_in, countdown)                                                \
+	X(u32_t, erase_timeouts, counter)                                                    \
+	X(u32_t, protect_start, fault) /* flash offsets [start, end) ignore program and erase */ \
+	X(u32_t, protect_end, fault)                                                         \
+	X(u32_t, protected_ops, counter)                                                     \
+	X(u32_t, busy_extra, fault)      /* extra busy status reads of every program and erase */ \
+	X(u32_t, slowed_ops, counter)                                                        \
+	X(u32_t, power_cut_in, countdown) /* counted in bus write cycles */                  \
+	X(u32_t, power_cut_torn, fault)   /* 1: the cut cycle takes partial effect first */  \
+	X(u32_t, power_cuts, counter)                                                        \
+	X(u32_t, program_us, value) /* timing: a byte program takes this long (0: none) */    \
+	X(u32_t, erase_ms, value)   /* and a sector erase this long */                       \
+	X(u64_t, busy_us, counter)  /* modeled time of the operations started */
+SIM_RECORD(sim_flash, SIM_FLASH_FIELDS);
 
-// Fixed-size records of the state; every field is reachable by name through
-// the tables of fields.h, which is why this stays a plain record.
+using charger_regs = u16_t[256];
+
+// Fixed-size records of the state, as X(type, name, shown) entries: the
+// struct below and the record table of fields.cpp both come from this list.
+// shown is `own` for a record with its own rows, named as the member, or
+// `beside` for a member shown among the rows of the record before it.
+// Every field is reachable by name through the tables of fields.h, which is
+// why this stays a plain record.
+#define CARD_RECORD_LIST(X)                                                      \
+	X(ruk_info_t, info, own)                                                 \
+	X(ruk_status_t, status, own)                                             \
+	X(u32_t, write_ready, beside) /* bits 32..63 of the status word */      \
+	X(backup_stats_t, backup, own)                                           \
+	X(ruk_drv_version_t, drv, own)                                           \
+	X(event_log_t, events, own)                                              \
+	X(sim_validity, validity, own)                                           \
+	X(sim_attrs, attr, own)                                                  \
+	X(sim_scap, scap, own)                                                   \
+	X(sim_alert, alert, own)                                                 \
+	X(sim_control, control, own)                                             \
+	X(sim_fw, fw, own)                                                       \
+	X(sim_aio, aio, own)                                                     \
+	X(sim_dma, dma, own)                                                     \
+	X(sim_ssd, ssd, own)                                                     \
+	X(charger_regs, charger, own) /* PMBus register values by command code */ \
+	X(sim_counters, counters, own)                                           \
+	X(sim_flash, flash, own)
+
+#define CARD_RECORD_MEMBER(type, name, shown) type name;
 struct card_records {
-	ruk_info_t info;
-	ruk_status_t status;
-	u32_t write_ready;  // bits 32..63 of the status word
-	backup_stats_t backup;
-	ruk_drv_version_t drv;
-	event_log_t events;
-	sim_validity validity;
-	sim_attrs attr;
-	sim_scap scap;
-	sim_alert alert;
-	sim_control control;
-	sim_fw fw;
-	sim_aio aio;
-	sim_dma dma;
-	sim_ssd ssd;
-	u16_t charger[256];  // PMBus register values by command code
-	sim_counters counters;
-	sim_flash flash;
+	CARD_RECORD_LIST(CARD_RECORD_MEMBER)
 };
 
 struct card_state {

@@ -69,8 +69,9 @@ constexpr field_desc info_fields[] = {
 	RUK_FIELD(ruk_info_t, r_temp_min_ts),
 };
 
-// write_ready sits beside the status record in card_records, so its offset
-// is taken relative to the record's base.
+// write_ready sits beside the status record in card_records (shown
+// `beside` in its list), so its offset is taken relative to the record's
+// base.
 constexpr field_desc status_fields[] = {
 	RUK_FIELD(ruk_status_t, r_post_res),
 	RUK_FIELD(ruk_status_t, r_ssd_stat),
@@ -101,7 +102,8 @@ constexpr field_desc backup_fields[] = {
 	RUK_FIELD(backup_stats_t, b_dma_errs),
 };
 
-// The reserved bytes of the driver version stay zero and are not listed.
+// The reserved bytes of the driver version stay zero and are not listed
+// (scope_of below).
 constexpr field_desc drv_fields[] = {
 	RUK_FIELD(ruk_drv_version_t, r_drv_major),
 	RUK_FIELD(ruk_drv_version_t, r_drv_minor),
@@ -115,62 +117,26 @@ constexpr field_desc events_fields[] = {
 	RUK_FIELD(event_log_t, e_max_events),
 };
 
-constexpr field_desc validity_fields[] = {
-	RUK_FIELD(sim_validity, data_valid),
-	RUK_FIELD(sim_validity, backup_err),
-	RUK_FIELD(sim_validity, restore_err),
-};
+// Bytes of a record's members: its size, but for records with padding.
+template <typename T>
+constexpr size_t member_bytes = sizeof(T);
 
-constexpr field_desc attr_fields[] = {
-	RUK_FIELD(sim_attrs, offline_hchk_on_coldboot),
-	RUK_FIELD(sim_attrs, scap_healthcheck_schedule),
-	RUK_FIELD(sim_attrs, thermal_alert_temp),
-};
+// The emulator's own records: rows from their field lists, and the bytes
+// of their members from the same lists.
+#define SIM_TABLE(name, T, LIST)                                      \
+	constexpr auto name##_fields = RUK_SIM_ROWS(T, LIST);         \
+	template <>                                                   \
+	constexpr size_t member_bytes<T> = 0 LIST(RUK_SIM_MEMBER_BYTES)
 
-constexpr field_desc scap_fields[] = {
-	RUK_FIELD(sim_scap, adc),
-	RUK_FIELD(sim_scap, hchk_type),
-	RUK_FIELD(sim_scap, hchk_secs),
-	RUK_FIELD(sim_scap, hchk_start),
-	RUK_FIELD(sim_scap, hchk_cap),
-};
-
-constexpr field_desc alert_fields[] = {
-	RUK_FIELD(sim_alert, cause),
-};
-
-constexpr field_desc control_fields[] = {
-	RUK_FIELD(sim_control, forced_ecc),
-	RUK_FIELD(sim_control, forced_ecc_byte),
-	RUK_FIELD(sim_control, ddr_vol),
-	RUK_FIELD(sim_control, injected),
-	RUK_FIELD(sim_control, last_injected),
-};
-
-constexpr field_desc fw_fields[] = {
-	RUK_FIELD(sim_fw, clock),
-	RUK_FIELD(sim_fw, clock_base),
-	RUK_FIELD(sim_fw, last_uptime),
-	RUK_FIELD(sim_fw, silent),
-};
-
-constexpr field_desc aio_fields[] = {
-	RUK_FIELD(sim_aio, next_id),
-	RUK_FIELD(sim_aio, completed_id),
-};
-
-constexpr field_desc dma_fields[] = {
-	RUK_FIELD(sim_dma, bandwidth_mbs),
-	RUK_FIELD(sim_dma, latency_us),
-	RUK_FIELD(sim_dma, stall),
-	RUK_FIELD(sim_dma, busy_until_ns),
-};
-
-constexpr field_desc ssd_fields[] = {
-	RUK_FIELD(sim_ssd, model),
-	RUK_FIELD(sim_ssd, capacity_gb),
-	RUK_FIELD(sim_ssd, fw_size),
-};
+SIM_TABLE(validity, sim_validity, SIM_VALIDITY_FIELDS);
+SIM_TABLE(attr, sim_attrs, SIM_ATTRS_FIELDS);
+SIM_TABLE(scap, sim_scap, SIM_SCAP_FIELDS);
+SIM_TABLE(alert, sim_alert, SIM_ALERT_FIELDS);
+SIM_TABLE(control, sim_control, SIM_CONTROL_FIELDS);
+SIM_TABLE(fw, sim_fw, SIM_FW_FIELDS);
+SIM_TABLE(aio, sim_aio, SIM_AIO_FIELDS);
+SIM_TABLE(dma, sim_dma, SIM_DMA_FIELDS);
+SIM_TABLE(ssd, sim_ssd, SIM_SSD_FIELDS);
 
 // The charger's PMBus registers by their standard command codes.
 constexpr field_desc charger_row(const char *name, u8_t cmd)
@@ -203,65 +169,44 @@ constexpr field_desc charger_fields[] = {
 	charger_row("read_iout", 0x8C),
 };
 
-constexpr field_desc counters_fields[] = {
-	RUK_FIELD(sim_counters, fw_reset),
-	RUK_FIELD(sim_counters, hard_reset),
-	RUK_FIELD(sim_counters, clear_error),
-	RUK_FIELD(sim_counters, backup),
-	RUK_FIELD(sim_counters, restore),
-	RUK_FIELD(sim_counters, ssd_format),
-	RUK_FIELD(sim_counters, ssd_trim),
-	RUK_FIELD(sim_counters, ssd_fw_update),
-	RUK_FIELD(sim_counters, eeprom_update),
-	RUK_FIELD(sim_counters, hchk_start),
-	RUK_FIELD(sim_counters, inject_error),
-	RUK_FIELD(sim_counters, io_test),
-	RUK_FIELD(sim_counters, aio),
-};
+SIM_TABLE(counters, sim_counters, SIM_COUNTERS_FIELDS);
+SIM_TABLE(flash, sim_flash, SIM_FLASH_FIELDS);
 
-constexpr field_desc flash_fields[] = {
-	RUK_FIELD(sim_flash, cycles),
-	RUK_FIELD(sim_flash, programs),
-	RUK_FIELD(sim_flash, erases),
-	RUK_FIELD(sim_flash, resets),
-	RUK_FIELD(sim_flash, aborts),
-	RUK_FIELD(sim_flash, status_reads),
-	RUK_FIELD(sim_flash, program_timeout_in),
-	RUK_FIELD(sim_flash, program_timeouts),
-	RUK_FIELD(sim_flash, erase_timeout_in),
-	RUK_FIELD(sim_flash, erase_timeouts),
-	RUK_HFIELD(sim_flash, protect_start),
-	RUK_HFIELD(sim_flash, protect_end),
-	RUK_FIELD(sim_flash, protected_ops),
-	RUK_FIELD(sim_flash, busy_extra),
-	RUK_FIELD(sim_flash, slowed_ops),
-	RUK_FIELD(sim_flash, power_cut_in),
-	RUK_FIELD(sim_flash, power_cut_torn),
-	RUK_FIELD(sim_flash, power_cuts),
-	RUK_FIELD(sim_flash, program_us),
-	RUK_FIELD(sim_flash, erase_ms),
-	RUK_FIELD(sim_flash, busy_us),
+// What a record's rows leave out or take in besides its members.
+struct rows_scope {
+	u32_t unlisted = 0;  // reserved bytes at the end
+	u32_t beside = 0;    // bytes of members shown beside it
+	bool sparse = false;
 };
+template <typename T>
+constexpr rows_scope scope_of{};
+// The reserved bytes of the driver version stay zero.
+template <>
+constexpr rows_scope scope_of<ruk_drv_version_t>{sizeof(ruk_drv_version_t::r_drv_rsvd), 0, false};
+// write_ready (card_state.h).
+template <>
+constexpr rows_scope scope_of<ruk_status_t>{0, sizeof(card_records::write_ready), false};
+// The charger answers only for the registers it has (CHRGR_READ and
+// CHRGR_WRITE refuse the others), so only those are kept.
+template <>
+constexpr rows_scope scope_of<charger_regs>{0, 0, true};
 
-constexpr record_desc records[] = {
-	{"info", offsetof(card_records, info), info_fields},
-	{"status", offsetof(card_records, status), status_fields},
-	{"backup", offsetof(card_records, backup), backup_fields},
-	{"drv", offsetof(card_records, drv), drv_fields},
-	{"events", offsetof(card_records, events), events_fields},
-	{"validity", offsetof(card_records, validity), validity_fields},
-	{"attr", offsetof(card_records, attr), attr_fields},
-	{"scap", offsetof(card_records, scap), scap_fields},
-	{"alert", offsetof(card_records, alert), alert_fields},
-	{"control", offsetof(card_records, control), control_fields},
-	{"fw", offsetof(card_records, fw), fw_fields},
-	{"aio", offsetof(card_records, aio), aio_fields},
-	{"dma", offsetof(card_records, dma), dma_fields},
-	{"ssd", offsetof(card_records, ssd), ssd_fields},
-	{"charger", offsetof(card_records, charger), charger_fields},
-	{"counters", offsetof(card_records, counters), counters_fields},
-	{"flash", offsetof(card_records, flash), flash_fields},
-};
+#define RECORD_ROW_own(type, name)                                                          \
+	record_desc{#name,                                                                  \
+		    offsetof(card_records, name),                                           \
+		    name##_fields,                                                          \
+		    sizeof(type),                                                           \
+		    alignof(type),                                                          \
+		    member_bytes<type> - scope_of<type>.unlisted + scope_of<type>.beside, \
+		    scope_of<type>.unlisted,                                                \
+		    scope_of<type>.sparse},
+#define RECORD_ROW_beside(type, name)
+#define RECORD_ROW(type, name, shown) RECORD_ROW_##shown(type, name)
+
+constexpr record_desc records[] = {CARD_RECORD_LIST(RECORD_ROW)};
+
+static_assert(records_filled(records, sizeof(card_records), alignof(card_records)),
+	      "a member of the card's records has no row in the field tables");
 
 constexpr field_desc errblk_fields[] = {
 	RUK_HFIELD(err_block_t, e_qword_off),
@@ -282,9 +227,13 @@ constexpr field_desc thermal_fields[] = {
 template <auto Member>
 constexpr list_desc list_row(const char *name, std::span<const field_desc> fields)
 {
+	using elem_type =
+		typename std::remove_reference_t<decltype(card_state{}.*Member)>::value_type;
 	return {
 		name,
 		fields,
+		sizeof(elem_type),
+		alignof(elem_type),
 		[](const card_state &c) { return (c.*Member).size(); },
 		[](card_state &c, size_t n) { (c.*Member).resize(n); },
 		[](card_state &c, size_t i) -> void * { return &(c.*Member)[i]; },
@@ -296,6 +245,9 @@ constexpr list_desc lists[] = {
 	list_row<&card_state::err_blocks>("errblks", errblk_fields),
 	list_row<&card_state::thermal>("thermal", thermal_fields),
 };
+
+static_assert(list_filled(lists[0]) && list_filled(lists[1]),
+	      "a member of a list element has no row in the field tables");
 
 }  // namespace
 

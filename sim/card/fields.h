@@ -9,6 +9,7 @@
 #ifndef RUKSIM_FIELDS_H
 #define RUKSIM_FIELDS_H
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <span>
@@ -38,10 +39,20 @@ struct field_desc {
 };
 
 // A record of the state: its fields lie at `base` within card_records.
+// size and align are the record type's. `held` is what the rows must hold:
+// the bytes of the record's members (padding left out), less reserved bytes
+// at its end that stay zero and have no rows (`unlisted`), plus members
+// shown beside the record. A sparse record lists only some of its elements,
+// by place (the charger's registers by command code).
 struct record_desc {
 	const char *name;
 	size_t base;
 	std::span<const field_desc> fields;
+	size_t size;
+	size_t align;
+	size_t held;
+	u32_t unlisted;
+	bool sparse;
 };
 
 // A list of the state (error blocks, thermal records): elements of a record
@@ -49,6 +60,8 @@ struct record_desc {
 struct list_desc {
 	const char *name;
 	std::span<const field_desc> fields;
+	size_t size;   // of one element
+	size_t align;
 	size_t (*count)(const card_state &);
 	void (*resize)(card_state &, size_t);
 	void *(*elem)(card_state &, size_t);
@@ -67,6 +80,71 @@ u64_t field_get(const field_desc &f, const void *rec, u32_t index);
 void field_put(const field_desc &f, void *rec, u32_t index, u64_t value);
 // Largest value a field takes (for signed fields: the largest positive one).
 u64_t field_max(const field_desc &f);
+
+// The end of what the rows of a record hold: the offset after its last
+// row, its bit-fields (by their widths, after the other rows) and UNLISTED
+// bytes; 0 when some bytes before a row belong to no row (more than the
+// alignment padding before it).
+constexpr size_t rows_end(std::span<const field_desc> rows, size_t unlisted)
+{
+	size_t pos = 0, bits = 0;
+	for (const field_desc &f : rows) {
+		if (f.kind == field_kind::bits) {
+			bits += f.bits;
+			continue;
+		}
+		size_t align = f.kind == field_kind::text ? 1 : f.size;
+		if (f.offset != (pos + align - 1) / align * align)
+			return 0;
+		pos = f.offset + size_t{f.size} * f.count;
+	}
+	return bits % 8 != 0 ? 0 : pos + bits / 8 + unlisted;
+}
+
+constexpr size_t align_up(size_t pos, size_t align)
+{
+	return (pos + align - 1) / align * align;
+}
+
+// Bytes the rows hold, bit-fields by their widths: for a record without
+// padding, its size less the unlisted bytes.
+constexpr size_t rows_bytes(std::span<const field_desc> rows)
+{
+	size_t bits = 0;
+	for (const field_desc &f : rows)
+		bits += f.kind == field_kind::bits ? f.bits : size_t{f.size} * f.count * 8;
+	return bits / 8;
+}
+
+// True when the record's rows hold each of its members' bytes.
+constexpr bool record_complete(const record_desc &r)
+{
+	return r.sparse || rows_bytes(r.fields) == r.held;
+}
+
+// True when every byte of the records (in the order they lie, making up a
+// struct of SIZE bytes aligned to ALIGN) is one row's or padding, and each
+// record's rows hold all of its members. A sparse record is taken whole.
+constexpr bool records_filled(std::span<const record_desc> recs, size_t size, size_t align)
+{
+	size_t pos = 0;
+	for (const record_desc &r : recs) {
+		if (r.base != align_up(pos, r.align))
+			return false;
+		size_t end = r.sparse ? r.size : rows_end(r.fields, r.unlisted);
+		if (end == 0 || align_up(end, r.align) < r.size || !record_complete(r))
+			return false;
+		pos = r.base + end;
+	}
+	return align_up(pos, align) == size;
+}
+
+// True when the rows hold every byte of a list element.
+constexpr bool list_filled(const list_desc &l)
+{
+	size_t end = rows_end(l.fields, 0);
+	return end != 0 && align_up(end, l.align) == l.size && rows_bytes(l.fields) == l.size;
+}
 
 // Row builders for the tables, from a record type and a member name.
 namespace field_rows {
@@ -101,6 +179,15 @@ constexpr u32_t elem_size()
 		    field_rows::kind_of<decltype(T::f)>(), hexflag, 0, nullptr, nullptr        \
 	}
 #define RUK_FIELD(T, f) RUK_FIELD_ROW(T, f, false)
+// The rows of an emulator record, from its field list (card_state.h), and
+// the bytes of its members.
+#define RUK_SIM_MEMBER_BYTES(type, name, role) +sizeof(type)
+#define RUK_SIM_ROW(type, name, role) RUK_FIELD(sim_record, name),
+#define RUK_SIM_ROWS(T, LIST)                                \
+	[] {                                                 \
+		using sim_record = T;                        \
+		return std::array{LIST(RUK_SIM_ROW)};        \
+	}()
 #define RUK_HFIELD(T, f) RUK_FIELD_ROW(T, f, true)
 
 // A bit-field: its width is found at compile time by storing all ones.

@@ -15,7 +15,7 @@
  * Two open-file-description locks on the file, which the kernel drops with
  * a process that dies: byte 0 is the bus itself, held for one cycle, one
  * selection or one refresh at a time; byte 1 is held shared by every
- * process that has the chip attached (flash_trap.cpp), so that the last one
+ * process that has the chip attached (flash_trap_attach.cpp), so that the last one
  * to let go, or the first to come back, knows it is alone.
  */
 #ifndef RUKSIM_FLASH_BUS_H

@@ -14,18 +14,17 @@
 
 namespace {
 
-constexpr u32_t sim_flash::*counters[] = {
-	&sim_flash::cycles,           &sim_flash::programs,     &sim_flash::erases,
-	&sim_flash::resets,           &sim_flash::aborts,       &sim_flash::status_reads,
-	&sim_flash::program_timeouts, &sim_flash::erase_timeouts, &sim_flash::protected_ops,
-	&sim_flash::slowed_ops,       &sim_flash::power_cuts,
-};
-
-constexpr u32_t sim_flash::*countdowns[] = {
-	&sim_flash::program_timeout_in,
-	&sim_flash::erase_timeout_in,
-	&sim_flash::power_cut_in,
-};
+// One field of the record folded back, by its role (card_state.h):
+// counters add what the process counted, count-downs take the process's
+// value unless someone re-armed them meanwhile, the rest stays as stored.
+template <typename V>
+void merge_field(field_role role, V &stored, const V &base, const V &mine)
+{
+	if (role == field_role::counter)
+		stored = static_cast<V>(stored + (mine - base));
+	else if (role == field_role::countdown && stored == base)
+		stored = mine;
+}
 
 std::string hex(u32_t v)
 {
@@ -241,12 +240,9 @@ std::string flash_timing_text(const sim_flash &r)
 
 void flash_record_merge(sim_flash &stored, const sim_flash &base, const sim_flash &mine)
 {
-	for (u32_t sim_flash::*c : counters)
-		stored.*c += mine.*c - base.*c;
-	stored.busy_us += mine.busy_us - base.busy_us;
-	for (u32_t sim_flash::*c : countdowns)
-		if (stored.*c == base.*c)
-			stored.*c = mine.*c;
+#define MERGE_FIELD(type, name, role) merge_field(field_role::role, stored.name, base.name, mine.name);
+	SIM_FLASH_FIELDS(MERGE_FIELD)
+#undef MERGE_FIELD
 }
 
 std::span<const flash_fault_kind> flash_fault_kinds()
@@ -264,13 +260,11 @@ const flash_fault_kind *find_flash_fault(std::string_view name)
 
 void flash_faults_clear(sim_flash &r)
 {
-	r.program_timeout_in = 0;
-	r.erase_timeout_in = 0;
-	r.protect_start = 0;
-	r.protect_end = 0;
-	r.busy_extra = 0;
-	r.power_cut_in = 0;
-	r.power_cut_torn = 0;
+#define CLEAR_FIELD(type, name, role)                                                   \
+	if (field_role::role == field_role::countdown || field_role::role == field_role::fault) \
+		r.name = 0;
+	SIM_FLASH_FIELDS(CLEAR_FIELD)
+#undef CLEAR_FIELD
 }
 
 std::string flash_stats_text(const sim_flash &r)

@@ -18,7 +18,7 @@ std::string driver_only_names()
 {
 	std::string out;
 	for (const request_row &r : request_table())
-		if (fw_driver_only(r.code))
+		if (r.by == served_by::driver)
 			out += cat(out.empty() ? "" : ", ", r.name);
 	return out;
 }

@@ -143,14 +143,6 @@ std::string unknown_code(unsigned long code)
 	return buf;
 }
 
-// The requests of the DMA engine, which skip loading and saving the state
-// (dma_engine.h): they are a benchmark's inner loop.
-bool dma_request(unsigned long code)
-{
-	return code == RUK_IOC_AIO || code == RUK_IOC_GET_COMPLETED_ID ||
-	       code == RUK_IOC_WAIT_COMPLETION;
-}
-
 // Fault rules and the firmware's silence as for any request, under the
 // card lock; the firmware's clock and health check catch up at the next
 // request that loads the state. 0 with the engine that runs the request,
@@ -205,13 +197,13 @@ bool locked_part(request_call &call, const request_row *row, std::optional<int> 
 	u64_t arg_value = 0;
 	const u64_t *arg = integer_arg(*row, call, arg_value);
 	int fired = 0;
-	if (dma_request(row->code)) {
+	if (row->by == served_by::dma) {  // a benchmark's inner loop: no state
 		if (!judge(call.dir, row->name, released, arg, fired))
 			return false;
 		rc = dma_admit(call.dir, fired, engine);
 		done = rc != 0;
 		if (done)
-			log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
+			log_append(call.dir, log_line(row->name, describe_arg(*row->arg, call.arg), rc));
 		return true;
 	}
 	std::string err;
@@ -237,7 +229,7 @@ bool locked_part(request_call &call, const request_row *row, std::optional<int> 
 			return true;
 		}
 	}
-	log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
+	log_append(call.dir, log_line(row->name, describe_arg(*row->arg, call.arg), rc));
 	return true;
 }
 
@@ -263,7 +255,7 @@ bool request_attempt(request_call &call, std::optional<int> &released, int &rc)
 	}
 	card_lock lock(call.dir, true);
 	if (lock.held())
-		log_append(call.dir, log_line(row->name, describe_arg(row->arg, call.arg), rc));
+		log_append(call.dir, log_line(row->name, describe_arg(*row->arg, call.arg), rc));
 	else
 		lock_refused(lock, cat("the request log misses ", row->name));
 	return true;

@@ -6,7 +6,8 @@
  *   REG_RW {rw=1, reg_addr=0x1a0, reg_val=0xff} = 0
  *   GET_INFO = -1 ETIME
  *   MMAP_REGS = 0
- * Buffers are not printed; words behind a pointer print as [value].
+ * Buffers are not printed; words behind a pointer print as [value]
+ * (arg_log.h).
  */
 #ifndef RUKSIM_REQUEST_LOG_H
 #define RUKSIM_REQUEST_LOG_H
@@ -15,8 +16,6 @@
 
 #include "firmware/firmware.h"
 
-// The argument as the log prints it (empty for arg_form::none).
-std::string describe_arg(arg_form form, unsigned long arg);
 // "NAME ARGS = RESULT\n" for a result of 0 or -errno.
 std::string log_line(const std::string &name, const std::string &args, int rc);
 // Appends a line; the caller holds the card lock. Failure is ignored: the

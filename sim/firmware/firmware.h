@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "card/card_state.h"
+#include "firmware/arg_log.h"
 
 struct request_ctx {
 	card_state &card;
@@ -31,40 +32,28 @@ struct request_ctx {
 
 using request_fn = int (*)(request_ctx &);
 
-// How the request log prints the third argument (request_log.cpp).
-enum class arg_form : u8_t {
-	none,        // a buffer: not printed
-	dec,         // integer argument
-	hex,
-	word_dec,    // address of a u32_t/u64_t word, printed as [value]
-	word_hex,
-	u32_dec,
-	u32_hex,
-	reg_io,      // address of a record, printed as {field=value, ...}
-	aiocb,
-	event_log,
-	attr_pair,
-	alert_info,
-	scap_vol,
-	chrgr_cmd,
-	iotest,
-	file_info,
-	thermal_log,
-	drv_version,
+// Who carries a request out.
+enum class served_by : u8_t {
+	firmware,  // times out (ETIME) while the firmware is silent
+	driver,    // the driver alone: works while the firmware is silent
+	dma,       // the DMA engine (dma_engine.h): no state loaded or saved
 };
 
+// A request, all in one row: a new request touches only its row and its
+// handler.
 struct request_row {
 	unsigned long code;
 	const char *name;  // the RUK_IOC_ name without its prefix
 	request_fn handle;
-	arg_form arg;
+	const arg_log *arg;  // how the request log prints the argument
+	served_by by;
 	const char *doc;   // what the emulator does, for `ruksim help`
 };
 
 // True for a request whose argument is a plain integer (not an address).
 inline bool request_takes_integer(const request_row &row)
 {
-	return row.arg == arg_form::dec || row.arg == arg_form::hex;
+	return row.arg->integer;
 }
 
 std::span<const request_row> request_table();

@@ -11,18 +11,12 @@
  */
 #include "firmware/fw_run.h"
 
-#include <algorithm>
 #include <ctime>
 
 #include "firmware/fw_ring.h"
 #include "firmware/fw_util.h"
 
 namespace {
-
-constexpr unsigned long driver_only_codes[] = {
-	RUK_IOC_REG_RW, RUK_IOC_SET_FLASH_WINDOW, RUK_IOC_DRV_VERSION,
-	RUK_IOC_GET_DEV_COUNT, RUK_IOC_HARD_RESET,
-};
 
 void clock_tick(request_ctx &c)
 {
@@ -48,14 +42,14 @@ void clock_tick(request_ctx &c)
 
 bool fw_driver_only(unsigned long code)
 {
-	return std::find(std::begin(driver_only_codes), std::end(driver_only_codes), code) !=
-	       std::end(driver_only_codes);
+	const request_row *row = find_request(code);
+	return row && row->by == served_by::driver;
 }
 
 int fw_dispatch(const request_row &row, request_ctx &c)
 {
 	if (c.card.rec.fw.silent != 0) {
-		if (!fw_driver_only(row.code))
+		if (row.by != served_by::driver)
 			return -ETIME;
 		return row.handle(c);
 	}

@@ -11,9 +11,10 @@
 
 #include "firmware/firmware.h"
 
-// Requests the driver answers without the firmware (register access, the
-// flash window, driver version, card count and the hard reset, which pulls
-// the card's reset line): these still work while the firmware is silent.
+// Requests the driver answers without the firmware (served_by::driver in
+// their rows: register access, the flash window, driver version, card count
+// and the hard reset, which pulls the card's reset line): these still work
+// while the firmware is silent.
 bool fw_driver_only(unsigned long code);
 
 // 0 or a negated errno: ETIME for a firmware request while the firmware is

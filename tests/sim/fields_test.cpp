@@ -4,6 +4,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "base/value_text.h"
 #include "card/card_create.h"
 #include "card/field_text.h"
@@ -41,14 +44,109 @@ TEST(FieldsTest, BitFieldWidthsComeFromTheRecords)
 	EXPECT_EQ(find_field(thermal->fields, "rt_min_ts")->bits, 5u);
 }
 
-TEST(FieldsTest, EveryInfoByteIsCoveredOnce)
+// Bytes of a record some row holds, and bytes two rows hold, by a map of
+// the record's bytes; bit-fields count by their widths.
+struct byte_use {
+	size_t held = 0;
+	size_t twice = 0;
+};
+
+byte_use use_of(std::span<const field_desc> rows, size_t size)
 {
-	const record_desc *info = find_record("info");
-	ASSERT_NE(info, nullptr);
-	size_t covered = 0;
-	for (const field_desc &f : info->fields)
-		covered += size_t{f.size} * f.count;
-	EXPECT_EQ(covered, sizeof(ruk_info_t));
+	std::vector<int> owners(size, 0);
+	byte_use u;
+	size_t bits = 0;
+	for (const field_desc &f : rows) {
+		if (f.kind == field_kind::bits) {
+			bits += f.bits;
+			continue;
+		}
+		for (size_t i = 0; i < size_t{f.size} * f.count; i++) {
+			size_t at = f.offset + i;
+			if (at >= owners.size())
+				owners.resize(at + 1, 0);
+			if (owners[at]++ == 1)
+				u.twice++;
+		}
+	}
+	for (int o : owners)
+		u.held += o > 0;
+	u.held += bits / 8;
+	return u;
+}
+
+TEST(FieldsTest, EveryRecordByteIsInOneRow)
+{
+	std::span<const record_desc> all = card_record_table();
+	EXPECT_TRUE(records_filled(all, sizeof(card_records), alignof(card_records)));
+	size_t sparse = 0;
+	for (const record_desc &r : all) {
+		SCOPED_TRACE(r.name);
+		if (r.sparse) {
+			sparse++;
+			continue;
+		}
+		byte_use u = use_of(r.fields, r.size);
+		EXPECT_EQ(u.twice, 0u);
+		EXPECT_EQ(u.held, r.held);
+		EXPECT_LE(u.held + r.unlisted, r.size + sizeof(u32_t))
+			<< "more than write_ready beside";
+	}
+	EXPECT_EQ(sparse, 1u) << "only the charger lists some elements only";
+	// The records without padding: their rows hold every byte.
+	for (const char *name : {"info", "backup", "events", "validity", "attr", "scap", "alert",
+				 "control", "aio", "ssd", "counters", "flash"}) {
+		const record_desc *r = find_record(name);
+		ASSERT_NE(r, nullptr) << name;
+		EXPECT_EQ(r->held + r->unlisted, r->size) << name;
+	}
+	for (const list_desc &l : card_list_table()) {
+		SCOPED_TRACE(l.name);
+		EXPECT_TRUE(list_filled(l));
+		byte_use u = use_of(l.fields, l.size);
+		EXPECT_EQ(u.twice, 0u);
+		EXPECT_EQ(u.held, l.size);
+	}
+}
+
+TEST(FieldsTest, TheLayoutChecksFindAMissingRow)
+{
+	std::span<const record_desc> all = card_record_table();
+	for (size_t gone = 0; gone < all.size(); gone++) {
+		std::vector<record_desc> fewer;
+		for (size_t i = 0; i < all.size(); i++)
+			if (i != gone)
+				fewer.push_back(all[i]);
+		EXPECT_FALSE(records_filled(fewer, sizeof(card_records), alignof(card_records)))
+			<< "without " << all[gone].name;
+	}
+	for (const record_desc &r : all) {
+		if (r.sparse)
+			continue;
+		for (size_t gone = 0; gone < r.fields.size(); gone++) {
+			std::vector<field_desc> rows(r.fields.begin(), r.fields.end());
+			rows.erase(rows.begin() + static_cast<long>(gone));
+			record_desc fewer = r;
+			fewer.fields = rows;
+			EXPECT_FALSE(record_complete(fewer))
+				<< r.name << " without " << r.fields[gone].name;
+			std::vector<record_desc> others(all.begin(), all.end());
+			others[static_cast<size_t>(&r - all.data())] = fewer;
+			EXPECT_FALSE(records_filled(others, sizeof(card_records),
+						    alignof(card_records)))
+				<< r.name << " without " << r.fields[gone].name;
+		}
+	}
+	for (const list_desc &l : card_list_table()) {
+		for (size_t gone = 0; gone < l.fields.size(); gone++) {
+			std::vector<field_desc> rows(l.fields.begin(), l.fields.end());
+			rows.erase(rows.begin() + static_cast<long>(gone));
+			list_desc fewer = l;
+			fewer.fields = rows;
+			EXPECT_FALSE(list_filled(fewer))
+				<< l.name << " without " << l.fields[gone].name;
+		}
+	}
 }
 
 TEST(FieldsTest, ShowsFieldsArraysAndLists)

@@ -35,6 +35,17 @@ TEST_F(FirmwareTest, EveryRequestCodeOfTheDriverHeaderHasARow)
 		EXPECT_EQ(find_request(r.code), &r) << r.name << " shares its code";
 }
 
+TEST_F(FirmwareTest, EveryRowSaysHowItsArgumentIsLogged)
+{
+	for (const request_row &r : request_table()) {
+		ASSERT_NE(r.arg, nullptr) << r.name;
+		if (!request_takes_integer(r))
+			continue;
+		std::string text = describe_arg(*r.arg, 300);
+		EXPECT_TRUE(text == "300" || text == "0x12c") << r.name << ": " << text;
+	}
+}
+
 TEST_F(FirmwareTest, UnknownCodeFailsWithEnottyAndIsLogged)
 {
 	EXPECT_EQ(req(0x5401), -ENOTTY);  // a terminal request

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,6 +114,13 @@ protected:
 		::munmap(const_cast<u8_t *>(win_), RUK_FLASH_WIN_LEN);
 		win_ = nullptr;
 	}
+	// Every save replaces state.json by rename, so a save shows as a new inode.
+	ino_t state_inode()
+	{
+		struct stat st{};
+		EXPECT_EQ(::stat((card_ + "/state.json").c_str(), &st), 0);
+		return st.st_ino;
+	}
 	u8_t flash_byte(u32_t off)
 	{
 		std::string bytes = read_file(card_ + "/flash.bin");
@@ -133,6 +141,25 @@ TEST_F(FlashBusTest, ReadModeReadsComeStraightFromFlash)
 	unmap();
 	EXPECT_EQ(sim_show("flash.status_reads"), "0");
 	EXPECT_EQ(sim_show("flash.cycles"), "0");
+}
+
+TEST_F(FlashBusTest, OnlyAWindowThatTookCyclesSavesTheState)
+{
+	ino_t before = state_inode();
+	unsigned sum = 0;
+	for (u32_t i = 0; i < RUK_FLASH_WIN_LEN; i += 512)
+		sum += win_[i];
+	EXPECT_EQ(sum, 0xFFu * (RUK_FLASH_WIN_LEN / 512));
+	unmap();
+	EXPECT_EQ(state_inode(), before) << "reads alone rewrote state.json";
+
+	win_ = map(fd_);
+	ASSERT_NE(win_, nullptr);
+	before = state_inode();
+	wr(win_, 0, 0xF0);
+	unmap();
+	EXPECT_NE(state_inode(), before);
+	EXPECT_EQ(field("flash.resets"), "1");
 }
 
 TEST_F(FlashBusTest, ByteProgramClosesTheWindowUntilItsStatusRead)

@@ -40,11 +40,6 @@ unsigned long number(const char *text)
 	return std::strtoul(text, nullptr, 0);
 }
 
-bool integer_arg(arg_form form)
-{
-	return form == arg_form::dec || form == arg_form::hex;
-}
-
 int print(const std::string &name, const std::string &args, int rc)
 {
 	std::fputs(log_line(name, args, rc < 0 ? -errno : 0).c_str(), stdout);
@@ -96,14 +91,14 @@ int main(int argc, char **argv)
 		reg_io_t r{argc == 5 ? 1u : 0u, static_cast<u32_t>(number(argv[3])),
 			   argc == 5 ? static_cast<u32_t>(number(argv[4])) : 0u};
 		int rc = ::ioctl(fd, row->code, &r);
-		return print(row->name, describe_arg(row->arg, reinterpret_cast<unsigned long>(&r)), rc);
+		return print(row->name, describe_arg(*row->arg, reinterpret_cast<unsigned long>(&r)), rc);
 	}
-	if (integer_arg(row->arg)) {
+	if (request_takes_integer(*row)) {
 		unsigned long arg = argc > 3 ? number(argv[3]) : 0;
-		return print(row->name, describe_arg(row->arg, arg), ::ioctl(fd, row->code, arg));
+		return print(row->name, describe_arg(*row->arg, arg), ::ioctl(fd, row->code, arg));
 	}
 	std::vector<u8_t> buf(8192, 0);
 	int rc = ::ioctl(fd, row->code, buf.data());
-	return print(row->name, describe_arg(row->arg, reinterpret_cast<unsigned long>(buf.data())),
+	return print(row->name, describe_arg(*row->arg, reinterpret_cast<unsigned long>(buf.data())),
 		     rc);
 }
