@@ -159,7 +159,7 @@ TEST_F(FlashBusTest, OnlyAWindowThatTookCyclesSavesTheState)
 	wr(win_, 0, 0xF0);
 	unmap();
 	EXPECT_NE(state_inode(), before);
-	EXPECT_EQ(field("flash.resets"), "1");
+	EXPECT_EQ(sim_show("flash.resets"), "1");
 }
 
 TEST_F(FlashBusTest, ByteProgramClosesTheWindowUntilItsStatusRead)
