@@ -1,8 +1,8 @@
 /*
  * The flash window trap (see flash_trap.h): windows registered by address
  * and the card's chip attached behind them. The trap's pieces:
- * flash_trap_tables.h (the tables), flash_trap_signals.h (the handlers),
- * flash_trap_access.h (a window access as a bus cycle or status read) and
+ * flash_trap_tables.h (the tables), flash_trap_access.h (the signal
+ * handlers, and a window access as a bus cycle or status read) and
  * flash_trap_prot.h (the windows' protection).
  *
  * A window maps the card's window bytes (flash_bus.h), which every process
@@ -28,7 +28,7 @@
 #include "base/mono_clock.h"
 #include "chip/flash_record.h"
 #include "interposer/flash_trap_attach.h"
-#include "interposer/flash_trap_signals.h"
+#include "interposer/flash_trap_access.h"
 #include "interposer/flash_trap_tables.h"
 #include "interposer/real_calls.h"
 
@@ -195,6 +195,7 @@ bool flash_window_mapped(const std::string &dir, void *addr, size_t len)
 	// Re-installed at every mapping, in case the program put its own
 	// handler in place since; that one is then chained to.
 	install(SIGSEGV, on_segv, t.prev_segv);
+	t.power_cut = power_cut_now;
 	chip_slot fresh;
 	bool have_chip;
 	{

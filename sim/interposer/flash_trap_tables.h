@@ -65,6 +65,10 @@ struct trap_tables {
 	struct sigaction prev_trap {};
 	struct sigaction prev_bus {};
 	bool exit_flush = false;
+	// The attach code's power cut (counts folded back, then the power goes),
+	// set before any window is registered: the accesses reach it here, so
+	// the two never call each other.
+	void (*power_cut)() = nullptr;
 };
 
 // Allocated once and never destroyed: faults and unmaps come during exit too.
