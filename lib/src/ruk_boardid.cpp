@@ -20,9 +20,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include "ruk_log.h"
 #include "ruk_numarg.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_out;
+using ruk_internal::log_err;
 
 struct board_rev {
 	const char *list_text;
@@ -98,7 +102,7 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 	ruk_vpd_t v2;
 	if (ruk_read_vpd_v2(fd, &v2) != 0) {
 		errno_kept kept;
-		fprintf(stderr, "Failed to read VPD Data!\n");
+		log_err("Failed to read VPD Data!\n");
 		return -1;
 	}
 	if (ruk_vpd_v2_is_valid(&v2)) {
@@ -110,7 +114,7 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 	pelmora_vpd_t v1;
 	if (ruk_read_vpd(fd, &v1) != 0) {
 		errno_kept kept;
-		fprintf(stderr, "Failed to read VPD V1 Data!\n");
+		log_err("Failed to read VPD V1 Data!\n");
 		return -1;
 	}
 	for (const pn_rule &r : g_pn_rules) {
@@ -124,14 +128,14 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 	char sn[RUK_SERIAL_AREA_LEN];
 	if (ruk_read_serial_number_raw(fd, sn) != 0) {
 		errno_kept kept;
-		fprintf(stderr, "Unable to read serial number.\n");
+		log_err("Unable to read serial number.\n");
 		return -1;
 	}
 	bool erased = true;
 	for (size_t i = 0; i < SERIAL_TEXT_LEN; i++)
 		erased = erased && static_cast<u8_t>(sn[i]) == 0xFF;
 	if (erased) {
-		fprintf(stderr, "Serial number not programmed. Cannot determine board id!\n");
+		log_err("Serial number not programmed. Cannot determine board id!\n");
 		return RUK_BOARD_UNKNOWN;
 	}
 	ruk_filter_serial_number(sn);
@@ -164,7 +168,7 @@ static constexpr board_question g_vpd_question = {
 
 int ruk_request_boardid(int *major, int *minor)
 {
-	return ask_board(&g_vpd_question, stdin, stdout, major, minor);
+	return ask_board(&g_vpd_question, major, minor);
 }
 
 static void put_text(char *field, size_t width, const char *text)
@@ -241,18 +245,18 @@ int ruk_convert_vpd(int fd)
 	if (!v1)
 		return -1;
 	if (ruk_read_vpd(fd, v1.get()) != 0) {
-		printf("Failed to read vpd\n");
+		log_out("Failed to read vpd\n");
 		return -1;
 	}
 
 	/* A serial number that could not be read is never programmed as a made-up one. */
 	char serial[RUK_SERIAL_AREA_LEN];
 	if (ruk_read_serial_number(fd, serial) != 0) {
-		printf("Unable to read serial number.\n");
+		log_out("Unable to read serial number.\n");
 		return -1;
 	}
 	const char *sn = serial;
-	printf("SN: %s\n", serial);
+	log_out("SN: %s\n", serial);
 
 	/* The operator is asked only about a board whose data names no revision. */
 	int major = 0, minor = 0;
@@ -264,10 +268,10 @@ int ruk_convert_vpd(int fd)
 	v2->v_board_major = static_cast<u8_t>(major);
 	v2->v_board_minor = static_cast<u8_t>(minor);
 	if (ruk_vpd_is_valid(v1.get())) {
-		printf("vpd is valid\n");
+		log_out("vpd is valid\n");
 		vpd_v1_to_v2(v2.get(), v1.get());
 	} else {
-		printf("vpd not valid\n");
+		log_out("vpd not valid\n");
 		get_dflt_vpd_v2(v2.get(), const_cast<char *>(sn), static_cast<u32_t>(major),
 				static_cast<u32_t>(minor));
 	}
@@ -317,11 +321,11 @@ static int program_boardv(ruk_vpd_t *vpd, const char *value)
 	uint64_t major = 0, minor = 0;
 	const char *dot = num_lead(value, NUM_DEC, UINT64_MAX, &major);
 	if (dot == nullptr || *dot != '.' || !num_whole(dot + 1, NUM_DEC, UINT64_MAX, &minor)) {
-		fprintf(stderr, "Board version (%s) is not of the form <major.minor>\n", value);
+		log_err("Board version (%s) is not of the form <major.minor>\n", value);
 		return -1;
 	}
 	if (major > UINT8_MAX || minor > UINT8_MAX) {
-		fprintf(stderr, "Board version (%s) is out of range (0.0 to 255.255)\n", value);
+		log_err("Board version (%s) is out of range (0.0 to 255.255)\n", value);
 		return -1;
 	}
 	vpd->v_board_major = static_cast<u8_t>(major);
@@ -334,7 +338,7 @@ static int program_text(char *field, size_t width, const char *name, const char 
 {
 	size_t n = strlen(value);
 	if (n == 0 || n > width) {
-		fprintf(stderr, "%s (%s) is not of 1 to %u characters\n", name, value,
+		log_err("%s (%s) is not of 1 to %u characters\n", name, value,
 			static_cast<unsigned>(width));
 		return -1;
 	}
@@ -349,7 +353,7 @@ int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
 		return program_text(vpd->v_sn, SN_LEN, "Serial number", value);
 	case RUK_VPD_FIELD_PN:
 		if (strlen(value) != PN_LEN) {
-			fprintf(stderr, "Part number (%s) is not of expected length(%u)\n", value,
+			log_err("Part number (%s) is not of expected length(%u)\n", value,
 				static_cast<unsigned>(PN_LEN));
 			return -1;
 		}
@@ -360,7 +364,7 @@ int vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char *value)
 		/* Eight bytes: at most 16 hexadecimal digits, 0x allowed. */
 		uint64_t wwn = 0;
 		if (!num_whole(value, NUM_HEX, UINT64_MAX, &wwn)) {
-			fprintf(stderr, "WWN (%s) is not a hexadecimal number of at most 64 bits\n",
+			log_err("WWN (%s) is not a hexadecimal number of at most 64 bits\n",
 				value);
 			return -1;
 		}
@@ -395,11 +399,11 @@ int ruk_prog_vpd(int fd, int argc, char **argv)
 	for (int i = 0; i < argc; i++) {
 		ruk_vpd_field_t field = vpd_get_arg(argv[i]);
 		if (field == RUK_VPD_FIELD_INVALID || field >= RUK_VPD_FIELD_MAX) {
-			fprintf(stderr, "Invalid argument: %s\n", argv[i]);
+			log_err("Invalid argument: %s\n", argv[i]);
 			return -1;
 		}
 		if (seen[field]) {
-			fprintf(stderr, "Field given twice: %s\n", argv[i]);
+			log_err("Field given twice: %s\n", argv[i]);
 			return -1;
 		}
 		seen[field] = true;
@@ -407,7 +411,7 @@ int ruk_prog_vpd(int fd, int argc, char **argv)
 			return -1;
 	}
 	if (argc < RUK_VPD_FIELD_MAX) {
-		fprintf(stderr, "Not enough arguments\n");
+		log_err("Not enough arguments\n");
 		return -1;
 	}
 	card_lock_guard lock(fd);

@@ -12,8 +12,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_out;
+using ruk_internal::log_err;
+using ruk_internal::log_errno;
 
 static int program_payload(int fd, const fw_hdr_t *hdr, const char *what)
 {
@@ -41,16 +46,16 @@ int ruk_update_uboot_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 	if (image_is_current(file_hdr, nullptr, &fw_rec[0]))
 		return 1;
 
-	printf("Updating bootloader to %s\n", g->hdr_ver);
+	log_out("Updating bootloader to %s\n", g->hdr_ver);
 	int ret = program_payload(fd, file_hdr, "bootloader");
 	if (ret != 0) {
-		fprintf(stderr, "program boot loader image failed, ret %d\n", ret);
+		log_err("program boot loader image failed, ret %d\n", ret);
 		return -1;
 	}
 	int failed = 0;
 	ret = set_fw_rec_version(fd, fw_rec, offsetof(FW_REC, rec_uboot_ver), g->hdr_ver, &failed);
 	if (ret != 0) {
-		fprintf(stderr, failed == 1 ? "update bootloader version failed, ret %d\n"
+		log_err(failed == 1 ? "update bootloader version failed, ret %d\n"
 					    : "update boot loader version failed, ret %d\n",
 			ret);
 		return -1;
@@ -70,7 +75,7 @@ int ruk_update_ddr_cfg_image(int fd, const fw_hdr_t *file_hdr, size_t len, const
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return update_card_busy();
-	printf("Updating ddr config to %s\n", g->hdr_ver);
+	log_out("Updating ddr config to %s\n", g->hdr_ver);
 	return program_payload(fd, file_hdr, "ddr config");
 }
 
@@ -95,11 +100,11 @@ int ruk_update_eeprom_image(int fd, const fw_hdr_t *file_hdr, size_t len, const 
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return update_card_busy();
-	printf("Updating eeprom to %s\n", g->hdr_ver);
+	log_out("Updating eeprom to %s\n", g->hdr_ver);
 	int ret = send_payload(fd, RUK_IOC_EEPROM_UPDATE, file_hdr);
 	if (ret != 0) {
-		fprintf(stderr, "EEPROM Updated failed! err: %d\n", ret);
-		perror("ioctl");
+		log_err("EEPROM Updated failed! err: %d\n", ret);
+		log_errno("ioctl");
 		return -1;
 	}
 	return 0;
@@ -115,11 +120,11 @@ int ruk_update_ssdfw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 	card_lock_guard lock(fd);
 	if (!lock.held())
 		return update_card_busy();
-	printf("Updating ssd fw to %s\n", g->hdr_ver);
+	log_out("Updating ssd fw to %s\n", g->hdr_ver);
 	int ret = send_payload(fd, RUK_IOC_SSD_FW_UPDATE, file_hdr);
 	if (ret != 0) {
-		fprintf(stderr, "Update SSD FW ioctl failed: %d\n", ret);
-		perror("ioctl");
+		log_err("Update SSD FW ioctl failed: %d\n", ret);
+		log_errno("ioctl");
 		return -1;
 	}
 	return 0;

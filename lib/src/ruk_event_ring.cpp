@@ -14,8 +14,11 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_err;
 
 static int read_ring(int fd, event_log_t *ring)
 {
@@ -36,7 +39,7 @@ static bool pointers_valid(const event_log_t &ring)
 {
 	if (ring.e_rd_ptr < ring.e_max_events && ring.e_wr_ptr < ring.e_max_events)
 		return true;
-	fprintf(stderr, "Event Log Pointers out of range! rd: 0x%08X, wr: 0x%08X, max: 0x%08X\n",
+	log_err("Event Log Pointers out of range! rd: 0x%08X, wr: 0x%08X, max: 0x%08X\n",
 		ring.e_rd_ptr, ring.e_wr_ptr, ring.e_max_events - 1);
 	return false;
 }

@@ -14,8 +14,12 @@
 #include <string.h>
 #include <time.h>
 #include <memory>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_out;
+using ruk_internal::log_err;
 
 int ruk_pflash_sector_size(char *, u32_t)
 {
@@ -79,13 +83,13 @@ int ruk_map_flash(int devfd, char **addr, u32_t offset)
 	if (win == MAP_FAILED) {
 		errno_kept kept;
 		progress_hide();
-		fprintf(stderr, "mmap error\n");
+		log_err("mmap error\n");
 		return -1;
 	}
 	if (ruk_ioctl_val(devfd, RUK_IOC_SET_FLASH_WINDOW, offset) < 0) {
 		errno_kept kept;
 		progress_hide();
-		fprintf(stderr, "remap error\n");
+		log_err("remap error\n");
 		ruk_unmap_window(win, RUK_FLASH_WIN_LEN);
 		return -1;
 	}
@@ -139,7 +143,7 @@ int ruk_pflash_write_byte(char *addr, u32_t offset, char byte, char *written)
 		}
 	}
 	progress_hide();
-	printf("write fail\n");
+	log_out("write fail\n");
 	return -1;
 }
 
@@ -167,9 +171,9 @@ ssize_t ruk_pflash_write_sect(int fd, const char *buf, size_t count, off_t offse
 			written = static_cast<char>(flash_rd(fl.win));
 		if (ret != 0 || written != buf[i]) {
 			progress_hide();
-			printf("write flash fail, ret %d, %x %x\n", ret,
-			       static_cast<int>(static_cast<signed char>(buf[i])),
-			       static_cast<int>(static_cast<signed char>(written)));
+			log_out("write flash fail, ret %d, %x %x\n", ret,
+				static_cast<int>(static_cast<signed char>(buf[i])),
+				static_cast<int>(static_cast<signed char>(written)));
 			return -1;
 		}
 	}
@@ -197,9 +201,9 @@ int ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const char *buf, u3
 		int ret = ruk_pflash_write_byte(fl.win, win_off + i, buf[i], &written);
 		if (ret != 0) {
 			progress_hide();
-			printf("write flash fail, ret %d, %x %x\n", ret,
-			       static_cast<int>(static_cast<signed char>(buf[i])),
-			       static_cast<int>(static_cast<signed char>(flash_rd(fl.win + win_off + i))));
+			log_out("write flash fail, ret %d, %x %x\n", ret,
+				static_cast<int>(static_cast<signed char>(buf[i])),
+				static_cast<int>(static_cast<signed char>(flash_rd(fl.win + win_off + i))));
 			return -1;
 		}
 	}
@@ -232,7 +236,7 @@ int ruk_pflash_erase_sector(int fd, off_t offset)
 			return 0;
 	}
 	progress_hide();
-	printf("erase fail\n");
+	log_out("erase fail\n");
 	return -1;
 }
 
@@ -300,7 +304,7 @@ size_t pflash_program_image(int fd, const char *what, const char *bufr, size_t s
 		ssize_t got = ruk_pflash_read(fd, readback.get(), len, offset);
 		if (got != static_cast<ssize_t>(len) || memcmp(readback.get(), bufr, len) != 0) {
 			progress_hide();
-			printf("program flash: read verify failed\n");
+			log_out("program flash: read verify failed\n");
 			return static_cast<size_t>(-1);
 		}
 		bufr += len;

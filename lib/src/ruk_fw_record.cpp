@@ -21,8 +21,12 @@
 #include <assert.h>
 #include <stdio.h>
 #include <string.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_out;
+using ruk_internal::log_err;
 
 static constexpr u32_t fw_addr[] = {FW_SLOT0_OFF, FW_SLOT1_OFF, FW_SLOT2_OFF};
 
@@ -44,11 +48,11 @@ int get_fw_rec_state(int fd, FW_REC *fw_rec, int rec_cnt)
 	if (!lock.held())
 		return FW_REC_0_READ_ERR;
 	if (read_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF) != 0) {
-		fprintf(stderr, "read fw rec 0 wrong\n");
+		log_err("read fw rec 0 wrong\n");
 		return FW_REC_0_READ_ERR;
 	}
 	if (read_fw_rec(fd, &fw_rec[1], FW_REC_COPY1_OFF) != 0) {
-		fprintf(stderr, "read fw rec 1 wrong\n");
+		log_err("read fw rec 1 wrong\n");
 		return FW_REC_1_READ_ERR;
 	}
 	bool ok0 = check_fw_rec(&fw_rec[0]) == 0;
@@ -88,7 +92,7 @@ static int program_fw_rec(int fd, const FW_REC *fw, u32_t start)
 
 	FW_REC back;
 	if (read_fw_rec(fd, &back, start) != 0 || memcmp(&back, fw, sizeof(back)) != 0) {
-		printf("program flash: read verify failed\n");
+		log_out("program flash: read verify failed\n");
 		return -1;
 	}
 	return 0;
@@ -97,7 +101,7 @@ static int program_fw_rec(int fd, const FW_REC *fw, u32_t start)
 int update_fw_rec(int devfd, const FW_REC *fw, u32_t start)
 {
 	if (program_fw_rec(devfd, fw, start) != 0) {
-		fprintf(stderr, "Write flash failed\n");
+		log_err("Write flash failed\n");
 		return -1;
 	}
 	return 0;
@@ -210,7 +214,7 @@ int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, i
 	size_t ret = pflash_program_image(fd, "firmware", reinterpret_cast<const char *>(payload),
 					  size, write_addr);
 	if (ret != 0) {
-		fprintf(stderr, "write new firmware failed\n");
+		log_err("write new firmware failed\n");
 		return static_cast<int>(ret);
 	}
 
@@ -230,7 +234,7 @@ int normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_REC *fw_rec, i
 	int failed = 0;
 	int ret2 = write_fw_rec_copies(fd, fw_rec, &failed);
 	if (ret2 != 0)
-		fprintf(stderr, "update fw record %d failed\n", failed);
+		log_err("update fw record %d failed\n", failed);
 	return ret2;
 }
 
@@ -262,13 +266,13 @@ int repair_fw_rec(int fd, FW_REC *fw_rec, int state)
 	case FW_REC_1_INVALID: {
 		int copy = fw_rec_settle(fw_rec, state);
 		if (update_fw_rec(fd, &fw_rec[copy], copy == 0 ? FW_REC_COPY0_OFF : FW_REC_COPY1_OFF) != 0) {
-			fprintf(stderr, "recover fw record %d failed\n", copy);
+			log_err("recover fw record %d failed\n", copy);
 			return -1;
 		}
 		return 0;
 	}
 	default:
-		fprintf(stderr, "Read Records Failed\n");
+		log_err("Read Records Failed\n");
 		return -1;
 	}
 }
@@ -325,15 +329,15 @@ static int update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 		return -1;
 	const fw_hdr_gen_t *g = &file_hdr->hdr_gen;
 	if (!fw_image_fits_slot(file_hdr)) {
-		printf("Firmware update failed!\n");
+		log_out("Firmware update failed!\n");
 		return -1;
 	}
 	int fsize = static_cast<int>(g->hdr_size + FW_HDR_SIZE);
 	if (info) {
 		if (image_is_current(file_hdr, info, nullptr))
 			return 1;
-		printf("Updating firmware to %s, current running version: %.64s\n", g->hdr_ver,
-		       info->r_fw_ver);
+		log_out("Updating firmware to %s, current running version: %.64s\n", g->hdr_ver,
+			info->r_fw_ver);
 	}
 
 	card_lock_guard lock(fd);
@@ -349,10 +353,10 @@ static int update_fw_image(int fd, const fw_hdr_t *file_hdr, size_t len, const r
 	if (ret == 0)
 		ret = normal_fw_update(fd, file_hdr, fsize, fw_rec, 2, running);
 	if (ret != 0) {
-		printf("Firmware update failed!\n");
+		log_out("Firmware update failed!\n");
 		return -1;
 	}
-	printf("Firmware update successful!\n");
+	log_out("Firmware update successful!\n");
 	return 0;
 }
 
@@ -371,7 +375,7 @@ int ruk_update_firmware(int fd, char *filename, int)
 	/* An image of another component would be written into a firmware slot. */
 	int is_fw = image_type_is(hdr, len, FTYPE_FIRMWARE);
 	if (is_fw == 0)
-		printf("Firmware update failed!\n");
+		log_out("Firmware update failed!\n");
 	if (is_fw != 1)
 		return -1;
 	return update_fw_image(fd, hdr, len, nullptr, true);

@@ -17,8 +17,12 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_err;
+using ruk_internal::log_errno;
 
 static constexpr const char *g_scap_status[] = {
 	"Not connected", "Charging", "Charging complete", "Discharging", "Degraded",
@@ -49,9 +53,9 @@ static int read_backup_stats(int fd, backup_stats_t *b)
 	int ret = ruk_ioctl(fd, RUK_IOC_GET_BACKUP_STATS, b);
 	if (ret != 0) {
 		errno_kept kept;
-		fprintf(stderr, "Get Backup Stats failed: %d\n", ret);
+		log_err("Get Backup Stats failed: %d\n", ret);
 		errno = kept.err;
-		perror("ioctl");
+		log_errno("ioctl");
 		return -1;
 	}
 	return 0;
@@ -241,9 +245,9 @@ static void add_temperature(report_buf *r, const ruk_info_t &info, u32_t verbose
 static int request_failed(int ret, const char *what)
 {
 	errno_kept kept;
-	fprintf(stderr, "%s\n", what);
+	log_err("%s\n", what);
 	errno = kept.err;
-	perror("ioctl");
+	log_errno("ioctl");
 	return ret;
 }
 

@@ -18,8 +18,11 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <time.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_err;
 
 /* Descriptors a program may hold at once; the tools hold one. */
 static constexpr int LOCK_TABLE_LEN = 8;
@@ -124,6 +127,6 @@ void ruk_unlock_card(int fd)
 
 int update_card_busy(void)
 {
-	fprintf(stderr, "Device is busy. Please try later\n");
+	log_err("Device is busy. Please try later\n");
 	return -1;
 }

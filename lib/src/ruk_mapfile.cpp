@@ -18,25 +18,29 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_err;
+using ruk_internal::log_errno;
 
 int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 {
 	int fd = open(file, O_RDONLY | O_NONBLOCK);
 	if (fd < 0) {
-		fprintf(stderr, "can't open input file %s, %d\n", file, fd);
-		perror("can't open input file");
+		log_err("can't open input file %s, %d\n", file, fd);
+		log_errno("can't open input file");
 		return -1;
 	}
 	struct stat st;
 	if (fstat(fd, &st) != 0) {
-		perror("fstat error");
+		log_errno("fstat error");
 		close(fd);
 		return -1;
 	}
 	if (!S_ISREG(st.st_mode)) {
-		fprintf(stderr, "%s is not a regular file\n", file);
+		log_err("%s is not a regular file\n", file);
 		close(fd);
 		return -1;
 	}
@@ -48,8 +52,8 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 	else
 		m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
 	if (m == MAP_FAILED) {
-		fprintf(stderr, "Failed to mmap file %s\n", file);
-		perror("mmap");
+		log_err("Failed to mmap file %s\n", file);
+		log_errno("mmap");
 		close(fd);
 		return -1;
 	}
@@ -61,8 +65,8 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 	}
 	munmap(m, len);
 	if (copy == MAP_FAILED) {
-		fprintf(stderr, "Failed to mmap file %s\n", file);
-		perror("mmap");
+		log_err("Failed to mmap file %s\n", file);
+		log_errno("mmap");
 		close(fd);
 		return -1;
 	}

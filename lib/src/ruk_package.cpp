@@ -8,12 +8,20 @@
  * question waits, and held to the end, so nothing another program does lands
  * between two images.
  */
-#include <stdio.h>
+#include <ctype.h>
 #include <string.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
 
-/* At the end of input there is no answer: that stops the update, as 'n'. */
+using ruk_internal::log_out;
+using ruk_internal::log_err;
+using ruk_internal::ask_line;
+
+/*
+ * One answer a line, blank lines skipped; its first letter decides. At the
+ * end of input there is no answer: that stops the update, as 'n'.
+ */
 int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 {
 	bool must_not_interrupt = false;
@@ -21,16 +29,27 @@ int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 		return -1;
 	if (!must_not_interrupt || force)
 		return 0;
-	for (;;) {
-		printf("Warning: This package update is not interruptible.  Continue? (y/n): ");
-		fflush(stdout);
-		char word[16];
-		if (scanf("%15s", word) != 1)
+	static const char question[] =
+		"Warning: This package update is not interruptible.  Continue? (y/n): ";
+	for (const char *shown = question;;) {
+		char line[4096];
+		long n = ask_line(shown, line, sizeof(line));
+		if (n < 0)
 			return -1;
-		if (word[0] == 'y')
+		size_t kept = static_cast<size_t>(n) < sizeof(line) ? static_cast<size_t>(n)
+								    : sizeof(line) - 1;
+		size_t at = 0;
+		while (at < kept && isspace(static_cast<unsigned char>(line[at])))
+			at++;
+		if (at == kept) {
+			shown = "";
+			continue;
+		}
+		if (line[at] == 'y')
 			return 0;
-		if (word[0] == 'n')
+		if (line[at] == 'n')
 			return -1;
+		shown = question;
 	}
 }
 
@@ -63,10 +82,10 @@ int ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 	int major = 0, minor = 0;
 	int known = ruk_read_board_id(fd, &major, &minor);
 	if (known < 0 ||
-	    (known == RUK_BOARD_UNKNOWN && ask_board(&g_pkg_question, stdin, stdout, &major, &minor) != 0))
+	    (known == RUK_BOARD_UNKNOWN && ask_board(&g_pkg_question, &major, &minor) != 0))
 		return -1;
 	if (!pkg_supports_board(pkg, major, minor)) {
-		printf("Package not compatible with the device. Update Incomplete.\n");
+		log_out("Package not compatible with the device. Update Incomplete.\n");
 		return -1;
 	}
 	return 0;
@@ -80,7 +99,7 @@ int ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
 	int failed = 0;
 	int ret = set_fw_rec_version(fd, fw_rec, offsetof(FW_REC, rec_pkg_ver), pkg->pkg_ver, &failed);
 	if (ret != 0) {
-		fprintf(stderr, "update package version failed, ret %d\n", ret);
+		log_err("update package version failed, ret %d\n", ret);
 		return ret;
 	}
 	return 0;
@@ -101,7 +120,7 @@ static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_
 		return ruk_update_ddr_cfg_image(fd, img, room, info);
 	case FTYPE_EEPROM:
 		if (!info) {
-			printf("Skipping EEPROM update\n");
+			log_out("Skipping EEPROM update\n");
 			return 1;
 		}
 		return ruk_update_eeprom_image(fd, img, room, info);
@@ -116,19 +135,19 @@ static int apply_image(int fd, const fw_hdr_t *img, size_t room, const ruk_info_
 		return ruk_update_fw_image(fd, img, room, info);
 	case FTYPE_SSD_FW:
 		if (!info) {
-			printf("Skipping SSD FW update\n");
+			log_out("Skipping SSD FW update\n");
 			return 1;
 		}
 		return ruk_update_ssdfw_image(fd, img, room, info);
 	default:
-		fprintf(stderr, "Invalid image type %d\n", static_cast<int>(img->hdr_gen.hdr_type));
+		log_err("Invalid image type %d\n", static_cast<int>(img->hdr_gen.hdr_type));
 		return -1;
 	}
 }
 
 int ruk_update_package(int fd, char *filename, int force)
 {
-	printf("updating package: %s\n", filename);
+	log_out("updating package: %s\n", filename);
 	mapped_file file;
 	if (file.map(filename) != 0)
 		return -1;
@@ -145,7 +164,7 @@ int ruk_update_package(int fd, char *filename, int force)
 	ruk_info_t info;
 	bool have_info = ruk_get_info(fd, &info) == 0;
 	if (!have_info && !force) {
-		fprintf(stderr, "Failed to get dev info. Cannot update\n");
+		log_err("Failed to get dev info. Cannot update\n");
 		return -1;
 	}
 	if (ruk_pkg_compatibility_check(fd, pkg) != 0)
@@ -157,23 +176,23 @@ int ruk_update_package(int fd, char *filename, int force)
 		ret = apply_image(fd, pkg_get_image(pkg, i), pkg_image_room(pkg, i, len),
 				  have_info ? &info : nullptr);
 		if (ret < 0) {
-			fprintf(stderr, "Update failed, Cannot continue.\n");
+			log_err("Update failed, Cannot continue.\n");
 			return -1;
 		}
 		if (ret == 0)
 			applied++;
 	}
 	if (!have_info && ret == 0)
-		printf("Firmware updated. Please reset firmware and update again to complete package update\n");
+		log_out("Firmware updated. Please reset firmware and update again to complete package update\n");
 
 	if (applied > 0) {
 		int rec = ruk_update_package_rec(fd, pkg);
 		if (rec != 0) {
-			fprintf(stderr, "Updating package version failed, ret %d\n", rec);
+			log_err("Updating package version failed, ret %d\n", rec);
 			return -1;
 		}
 	} else {
-		printf("Device already has latest package. No changes made\n");
+		log_out("Device already has latest package. No changes made\n");
 	}
 	return applied;
 }

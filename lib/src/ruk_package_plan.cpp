@@ -9,8 +9,11 @@
  */
 #include <stdio.h>
 #include <string.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruklib_priv.h"
+
+using ruk_internal::log_err;
 
 static void copy_text(char *out, size_t len, const char *in, size_t in_len)
 {
@@ -35,7 +38,7 @@ static int read_record(int fd, record_view *v)
 	int state = get_fw_rec_state(fd, rec, 2);
 	if (state == FW_REC_0_READ_ERR || state == FW_REC_1_READ_ERR) {
 		errno_kept kept;
-		fprintf(stderr, "Read Records Failed\n");
+		log_err("Read Records Failed\n");
 		return -1;
 	}
 	v->copy0 = rec[0];
@@ -106,7 +109,7 @@ int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
 	}
 	ruk_info_t info;
 	if (ruk_get_info(fd, &info) != 0) {
-		fprintf(stderr, "Failed to get dev info. Cannot update\n");
+		log_err("Failed to get dev info. Cannot update\n");
 		return -1;
 	}
 	int known = ruk_read_board_id(fd, &plan->board_major, &plan->board_minor);

@@ -145,15 +145,14 @@ enum {
 
 /*
  * Progress of one image being written into flash (ruk_progress.cpp): a line
- * on standard error when it is a terminal, once the image has taken a
- * second, rewritten in place and wiped when the image ends or fails. fd is
- * the terminal, or -1 to show nothing; times are monotonic milliseconds.
+ * through the log sink (RUK_LOG_PROGRESS; the default draws it only on a
+ * terminal stderr), once the image has taken a second, rewritten in place
+ * and wiped when the image ends or fails; times are monotonic milliseconds.
  */
 struct flash_progress {
 	const char *what;  /* the image, as the line names it */
 	u64_t total;       /* its bytes */
 	u64_t base;        /* bytes before the sector being written */
-	int fd;
 	u64_t start_ms;    /* when the image began */
 	u64_t drawn_ms;    /* when the line was last drawn */
 	size_t width;      /* characters of the line on screen */
@@ -161,9 +160,7 @@ struct flash_progress {
 };
 
 u64_t progress_now_ms(void);
-/* Standard error when it is a terminal, else -1. */
-int progress_terminal(void);
-void progress_begin(flash_progress *p, const char *what, u64_t total, int fd, u64_t now_ms);
+void progress_begin(flash_progress *p, const char *what, u64_t total, u64_t now_ms);
 void progress_show(flash_progress *p, u64_t done, u64_t now_ms);
 void progress_erase(flash_progress *p);
 void progress_end(flash_progress *p);
@@ -178,7 +175,7 @@ struct progress_guard {
 
 	progress_guard(const char *what, u64_t total)
 	{
-		progress_begin(&p, what, total, progress_terminal(), progress_now_ms());
+		progress_begin(&p, what, total, progress_now_ms());
 	}
 	progress_guard(const progress_guard &) = delete;
 	progress_guard &operator=(const progress_guard &) = delete;
@@ -343,12 +340,12 @@ int ruk_update_package_rec(int fd, const pkg_hdr_t *pkg);
 
 /*
  * The board question (ruk_board_question.cpp), asked when the card cannot
- * tell its revision: the list, then one answer read from in. Selection
+ * tell its revision: the list, then one answer through the ask sink. Selection
  * i + 1 is choices[i]. none_text is listed after the choices (nullptr: no
  * such line); refusal is printed when the answer picks no board (a number
  * outside the list, or no answer at all; nullptr: nothing is printed). An
  * answer that is not a whole number gets "Not a board number: %s". 0 with
- * the revision stored, or -1 with nothing stored. Everything goes to out.
+ * the revision stored, or -1 with nothing stored. Messages go to RUK_LOG_OUT.
  */
 struct board_choice {
 	const char *text;
@@ -361,7 +358,7 @@ struct board_question {
 	const char *none_text;
 	const char *refusal;
 };
-int ask_board(const board_question *q, FILE *in, FILE *out, int *major, int *minor);
+int ask_board(const board_question *q, int *major, int *minor);
 
 /* An input file mapped for one operation. */
 struct mapped_file {
