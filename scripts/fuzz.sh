@@ -10,7 +10,8 @@ cp "$top"/tests/fuzz/corpus/* "$out/corpus/"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
 	-Wall -Wextra -Werror -I"$top/include" -I"$top/lib/include" -I"$top/lib/src" \
 	"$top/tests/fuzz/fuzz_formats.cpp" "$top/lib/src/ruk_format.cpp" \
-	"$top/lib/src/ruk_image_check.cpp" \
+	"$top/lib/src/ruk_image_check.cpp" "$top/lib/src/ruk_log.cpp" \
+	"$top/lib/src/ruk_log_default.cpp" \
 	-o "$out/fuzz_formats"
 status=0
 "$out/fuzz_formats" -max_total_time="$secs" -max_len=65536 -print_final_stats=1 \

@@ -364,4 +364,38 @@ int ruk_get_nr_events(int fd, uint32_t *nr_events);
 int ruk_get_events(int fd, ruk_event_t *events, uint32_t max_events, uint32_t *nr_events);
 int ruk_clear_events(int fd, uint32_t nr_events);
 
+/*
+ * Messages and questions. The library never reads or writes a terminal or
+ * the standard streams itself: every message goes to the log sink and every
+ * question to the ask sink. The defaults (a NULL fn) give the command-line
+ * behaviour: RUK_LOG_OUT text to stdout and RUK_LOG_ERR text to stderr
+ * through stdio, with today's buffering; RUK_LOG_PROGRESS text (the flash
+ * write's progress line, "\r" redraws and wipes) to descriptor 2 only when
+ * that is a terminal; questions shown on stdout (flushed) and answered by
+ * one line of stdin.
+ *
+ * A log sink receives text as the command line would print it, newlines
+ * included; one message may come in several pieces. Progress text carries
+ * no newline and is always wiped before other text: a sink that does not
+ * draw on a terminal should drop it.
+ *
+ * An ask sink shows question (empty when the library reads past a blank
+ * line of the same answer) and reads one line of answer: up to size - 1
+ * bytes of it, without its newline, into answer, then a NUL. It returns
+ * the line's whole length (more than size - 1: the line was cut; the line
+ * may hold NUL bytes), or -1 at the end of input or on a read error.
+ *
+ * Both settings are process-wide and may be changed at any time from any
+ * thread. The library holds a lock (one per sink, re-entrant) while it
+ * calls a sink: messages never interleave, a sink needs no locking of its
+ * own, and once ruk_set_log_fn or ruk_set_ask_fn returns the previous sink
+ * is neither running nor called again. A sink may call the library but must
+ * not wait for another thread that does.
+ */
+enum ruk_log_stream { RUK_LOG_OUT = 1, RUK_LOG_ERR = 2, RUK_LOG_PROGRESS = 3 };
+typedef void (*ruk_log_fn)(void *ctx, int stream, const char *text);
+typedef long (*ruk_ask_fn)(void *ctx, const char *question, char *answer, size_t size);
+void ruk_set_log_fn(ruk_log_fn fn, void *ctx);
+void ruk_set_ask_fn(ruk_ask_fn fn, void *ctx);
+
 #endif /* RUKLIB_H */

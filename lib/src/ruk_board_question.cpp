@@ -13,42 +13,44 @@
 #include <string>
 #include "ruk_numarg.h"
 #include "ruk_board_question.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
+
+using ruk_internal::log_out;
+using ruk_internal::ask_line;
 
 /* Longer answers are no board number; the message shows this much of them. */
 static constexpr size_t ANSWER_MAX = 80;
 
 /*
  * The next line that is not blank, trimmed, into answer; false at the end
- * of input or on a read error. A line longer than ANSWER_MAX keeps its
- * start and sets *too_long; the rest of it is read and dropped.
+ * of input or on a read error. The question is shown before the first line
+ * only. A line longer than ANSWER_MAX keeps its start and sets *too_long.
  */
-static bool read_answer(FILE *in, std::string *answer, bool *too_long)
+static bool read_answer(const char *question, std::string *answer, bool *too_long)
 {
-	for (;;) {
-		answer->clear();
-		*too_long = false;
-		bool blank = true;
-		int c = EOF;
-		while ((c = getc(in)) != EOF && c != '\n') {
-			blank = blank && isspace(c);
-			if (answer->size() < ANSWER_MAX)
-				answer->push_back(static_cast<char>(c));
-			else
-				*too_long = true;
-		}
-		if (!blank) {
-			size_t first = 0, end = answer->size();
-			while (first < end && isspace(static_cast<unsigned char>((*answer)[first])))
-				first++;
-			while (end > first && isspace(static_cast<unsigned char>((*answer)[end - 1])))
-				end--;
-			*answer = answer->substr(first, end - first);
-			return true;
-		}
-		if (c == EOF)
+	char line[4096];
+	for (const char *shown_first = question;; shown_first = "") {
+		long len = ask_line(shown_first, line, sizeof(line));
+		if (len < 0)
 			return false;
+		size_t kept = static_cast<size_t>(len) < sizeof(line) ? static_cast<size_t>(len)
+								       : sizeof(line) - 1;
+		bool blank = kept == static_cast<size_t>(len);
+		for (size_t i = 0; blank && i < kept; i++)
+			blank = isspace(static_cast<unsigned char>(line[i])) != 0;
+		if (blank)
+			continue;
+		*too_long = static_cast<size_t>(len) > ANSWER_MAX;
+		answer->assign(line, kept < ANSWER_MAX ? kept : ANSWER_MAX);
+		size_t first = 0, end = answer->size();
+		while (first < end && isspace(static_cast<unsigned char>((*answer)[first])))
+			first++;
+		while (end > first && isspace(static_cast<unsigned char>((*answer)[end - 1])))
+			end--;
+		*answer = answer->substr(first, end - first);
+		return true;
 	}
 }
 
@@ -83,30 +85,29 @@ static std::string shown(const std::string &answer)
 	return text;
 }
 
-int ruk_internal::ask_board(const board_question *q, FILE *in, FILE *out, int *major, int *minor)
+int ruk_internal::ask_board(const board_question *q, int *major, int *minor)
 {
-	fputs("\nPlease select the RUK board from the above list: \n", out);
+	std::string question = "\nPlease select the RUK board from the above list: \n";
 	for (size_t i = 0; i < q->nr_choices; i++)
-		fprintf(out, "%s\n", q->choices[i].text);
+		question += std::string(q->choices[i].text) + "\n";
 	if (q->none_text)
-		fprintf(out, "%s\n", q->none_text);
-	fputs("Board: \n", out);
-	fflush(out);
+		question += std::string(q->none_text) + "\n";
+	question += "Board: \n";
 
 	std::string answer;
 	bool too_long = false;
 	long choice = 0;
-	if (read_answer(in, &answer, &too_long)) {
+	if (read_answer(question.c_str(), &answer, &too_long)) {
 		choice = answer_choice(answer, too_long, q->nr_choices);
 		if (choice < 0) {
-			fprintf(out, "Not a board number: %s%s\n", shown(answer).c_str(),
+			log_out("Not a board number: %s%s\n", shown(answer).c_str(),
 				too_long ? "..." : "");
 			return -1;
 		}
 	}
 	if (choice < 1) {
 		if (q->refusal)
-			fprintf(out, "%s\n", q->refusal);
+			log_out("%s\n", q->refusal);
 		return -1;
 	}
 	*major = q->choices[choice - 1].major;

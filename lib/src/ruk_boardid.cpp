@@ -27,6 +27,7 @@
 #include "ruk_guards.h"
 #include "ruk_vpd.h"
 #include "ruk_errno.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
 
@@ -105,7 +106,7 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 	if (ruk_read_vpd_v2(fd, &v2) != 0) {
 		{
 			errno_kept kept;
-			fprintf(stderr, "Failed to read VPD Data!\n");
+			log_err("Failed to read VPD Data!\n");
 		}
 		return fail_errno();
 	}
@@ -119,7 +120,7 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 	if (ruk_read_vpd(fd, &v1) != 0) {
 		{
 			errno_kept kept;
-			fprintf(stderr, "Failed to read VPD V1 Data!\n");
+			log_err("Failed to read VPD V1 Data!\n");
 		}
 		return fail_errno();
 	}
@@ -135,7 +136,7 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 	if (ruk_read_serial_number_raw(fd, sn) != 0) {
 		{
 			errno_kept kept;
-			fprintf(stderr, "Unable to read serial number.\n");
+			log_err("Unable to read serial number.\n");
 		}
 		return fail_errno();
 	}
@@ -143,7 +144,7 @@ int ruk_read_board_id(int fd, int *major, int *minor)
 	for (size_t i = 0; i < SERIAL_TEXT_LEN; i++)
 		erased = erased && static_cast<u8_t>(sn[i]) == 0xFF;
 	if (erased) {
-		fprintf(stderr, "Serial number not programmed. Cannot determine board id!\n");
+		log_err("Serial number not programmed. Cannot determine board id!\n");
 		return RUK_BOARD_UNKNOWN;
 	}
 	ruk_filter_serial_number(sn);
@@ -178,7 +179,7 @@ static constexpr board_question g_vpd_question = {
 int ruk_request_boardid(int *major, int *minor)
 {
 	/* No board picked: the operator called it off. */
-	if (ask_board(&g_vpd_question, stdin, stdout, major, minor) != 0)
+	if (ask_board(&g_vpd_question, major, minor) != 0)
 		return fail_with(ECANCELED);
 	return 0;
 }
@@ -259,7 +260,7 @@ int ruk_convert_vpd(int fd)
 	if (ruk_read_vpd(fd, v1.get()) != 0) {
 		{
 			errno_kept kept;
-			printf("Failed to read vpd\n");
+			log_out("Failed to read vpd\n");
 		}
 		return fail_errno();
 	}
@@ -268,11 +269,11 @@ int ruk_convert_vpd(int fd)
 	char serial[RUK_SERIAL_AREA_LEN];
 	int ret = ruk_read_serial_number(fd, serial);
 	if (ret != 0) {
-		printf("Unable to read serial number.\n");
+		log_out("Unable to read serial number.\n");
 		return fail_with(-ret);
 	}
 	const char *sn = serial;
-	printf("SN: %s\n", serial);
+	log_out("SN: %s\n", serial);
 
 	/* The operator is asked only about a board whose data names no revision. */
 	int major = 0, minor = 0;
@@ -286,10 +287,10 @@ int ruk_convert_vpd(int fd)
 	v2->v_board_major = static_cast<u8_t>(major);
 	v2->v_board_minor = static_cast<u8_t>(minor);
 	if (ruk_vpd_is_valid(v1.get())) {
-		printf("vpd is valid\n");
+		log_out("vpd is valid\n");
 		vpd_v1_to_v2(v2.get(), v1.get());
 	} else {
-		printf("vpd not valid\n");
+		log_out("vpd not valid\n");
 		get_dflt_vpd_v2(v2.get(), const_cast<char *>(sn), static_cast<u32_t>(major),
 				static_cast<u32_t>(minor));
 	}
@@ -339,11 +340,11 @@ static int program_boardv(ruk_vpd_t *vpd, const char *value)
 	uint64_t major = 0, minor = 0;
 	const char *dot = num_lead(value, NUM_DEC, UINT64_MAX, &major);
 	if (dot == nullptr || *dot != '.' || !num_whole(dot + 1, NUM_DEC, UINT64_MAX, &minor)) {
-		fprintf(stderr, "Board version (%s) is not of the form <major.minor>\n", value);
+		log_err("Board version (%s) is not of the form <major.minor>\n", value);
 		return -1;
 	}
 	if (major > UINT8_MAX || minor > UINT8_MAX) {
-		fprintf(stderr, "Board version (%s) is out of range (0.0 to 255.255)\n", value);
+		log_err("Board version (%s) is out of range (0.0 to 255.255)\n", value);
 		return -1;
 	}
 	vpd->v_board_major = static_cast<u8_t>(major);
@@ -356,7 +357,7 @@ static int program_text(char *field, size_t width, const char *name, const char 
 {
 	size_t n = strlen(value);
 	if (n == 0 || n > width) {
-		fprintf(stderr, "%s (%s) is not of 1 to %u characters\n", name, value,
+		log_err("%s (%s) is not of 1 to %u characters\n", name, value,
 			static_cast<unsigned>(width));
 		return -1;
 	}
@@ -371,7 +372,7 @@ int ruk_internal::vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char 
 		return program_text(vpd->v_sn, SN_LEN, "Serial number", value);
 	case RUK_VPD_FIELD_PN:
 		if (strlen(value) != PN_LEN) {
-			fprintf(stderr, "Part number (%s) is not of expected length(%u)\n", value,
+			log_err("Part number (%s) is not of expected length(%u)\n", value,
 				static_cast<unsigned>(PN_LEN));
 			return -1;
 		}
@@ -382,7 +383,7 @@ int ruk_internal::vpd_program_field(ruk_vpd_t *vpd, ruk_vpd_field_t field, char 
 		/* Eight bytes: at most 16 hexadecimal digits, 0x allowed. */
 		uint64_t wwn = 0;
 		if (!num_whole(value, NUM_HEX, UINT64_MAX, &wwn)) {
-			fprintf(stderr, "WWN (%s) is not a hexadecimal number of at most 64 bits\n",
+			log_err("WWN (%s) is not a hexadecimal number of at most 64 bits\n",
 				value);
 			return -1;
 		}
@@ -417,11 +418,11 @@ int ruk_prog_vpd(int fd, int argc, char **argv)
 	for (int i = 0; i < argc; i++) {
 		ruk_vpd_field_t field = vpd_get_arg(argv[i]);
 		if (field == RUK_VPD_FIELD_INVALID || field >= RUK_VPD_FIELD_MAX) {
-			fprintf(stderr, "Invalid argument: %s\n", argv[i]);
+			log_err("Invalid argument: %s\n", argv[i]);
 			return fail_with(EINVAL);
 		}
 		if (seen[field]) {
-			fprintf(stderr, "Field given twice: %s\n", argv[i]);
+			log_err("Field given twice: %s\n", argv[i]);
 			return fail_with(EINVAL);
 		}
 		seen[field] = true;
@@ -429,7 +430,7 @@ int ruk_prog_vpd(int fd, int argc, char **argv)
 			return fail_with(EINVAL);
 	}
 	if (argc < RUK_VPD_FIELD_MAX) {
-		fprintf(stderr, "Not enough arguments\n");
+		log_err("Not enough arguments\n");
 		return fail_with(EINVAL);
 	}
 	card_lock_guard lock(fd);

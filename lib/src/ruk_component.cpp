@@ -29,6 +29,7 @@
 #include "ruk_update.h"
 #include "ruk_errno.h"
 #include "ruk_component.h"
+#include "ruk_log.h"
 
 namespace ruk_internal {
 namespace {
@@ -87,16 +88,16 @@ int program_payload(image_step *s, const char *what)
 int apply_bootloader(image_step *s)
 {
 	const fw_hdr_gen_t *g = &s->img->hdr_gen;
-	printf("Updating bootloader to %s\n", g->hdr_ver);
+	log_out("Updating bootloader to %s\n", g->hdr_ver);
 	int ret = program_payload(s, "bootloader");
 	if (ret != 0) {
-		fprintf(stderr, "program boot loader image failed, ret %d\n", ret);
+		log_err("program boot loader image failed, ret %d\n", ret);
 		return -1;
 	}
 	int failed = 0;
 	ret = set_fw_rec_version(s->fd, s->rec, offsetof(FW_REC, rec_uboot_ver), g->hdr_ver, &failed);
 	if (ret != 0) {
-		fprintf(stderr, failed == 1 ? "update bootloader version failed, ret %d\n"
+		log_err(failed == 1 ? "update bootloader version failed, ret %d\n"
 					    : "update boot loader version failed, ret %d\n",
 			ret);
 		return -1;
@@ -106,7 +107,7 @@ int apply_bootloader(image_step *s)
 
 int apply_ddr_cfg(image_step *s)
 {
-	printf("Updating ddr config to %s\n", s->img->hdr_gen.hdr_ver);
+	log_out("Updating ddr config to %s\n", s->img->hdr_gen.hdr_ver);
 	return program_payload(s, "ddr config");
 }
 
@@ -122,27 +123,27 @@ int send_payload(image_step *s, unsigned long request)
 /* The driver's refusal, after the component's own line. */
 int driver_refused()
 {
-	perror("ioctl");
+	log_errno("ioctl");
 	return -1;
 }
 
 int apply_eeprom(image_step *s)
 {
-	printf("Updating eeprom to %s\n", s->img->hdr_gen.hdr_ver);
+	log_out("Updating eeprom to %s\n", s->img->hdr_gen.hdr_ver);
 	int ret = send_payload(s, RUK_IOC_EEPROM_UPDATE);
 	if (ret == 0)
 		return 0;
-	fprintf(stderr, "EEPROM Updated failed! err: %d\n", ret);
+	log_err("EEPROM Updated failed! err: %d\n", ret);
 	return driver_refused();
 }
 
 int apply_ssdfw(image_step *s)
 {
-	printf("Updating ssd fw to %s\n", s->img->hdr_gen.hdr_ver);
+	log_out("Updating ssd fw to %s\n", s->img->hdr_gen.hdr_ver);
 	int ret = send_payload(s, RUK_IOC_SSD_FW_UPDATE);
 	if (ret == 0)
 		return 0;
-	fprintf(stderr, "Update SSD FW ioctl failed: %d\n", ret);
+	log_err("Update SSD FW ioctl failed: %d\n", ret);
 	return driver_refused();
 }
 
@@ -189,7 +190,7 @@ int update_from_file(int fd, const char *filename, u32_t type)
 	if (is_type != 1 || (c->fits && !c->fits(img))) {
 		/* Not after a header that failed its check: its messages said it. */
 		if (is_type >= 0 && c->refused)
-			printf("%s", c->refused);
+			log_out("%s", c->refused);
 		return -1;
 	}
 
@@ -223,7 +224,7 @@ int component_step(const component *c, image_step *s, int action)
 	if (action == RUK_PLAN_APPLY)
 		return c->apply(s);
 	if (action == PLAN_SKIP)
-		printf("%s", c->skipped);
+		log_out("%s", c->skipped);
 	return 1;
 }
 

@@ -19,6 +19,7 @@
 #include "ruk_guards.h"
 #include "ruk_window.h"
 #include "ruk_errno.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
 
@@ -43,7 +44,7 @@ static bool pointers_valid(const event_log_t &ring)
 {
 	if (ring.e_rd_ptr < ring.e_max_events && ring.e_wr_ptr < ring.e_max_events)
 		return true;
-	fprintf(stderr, "Event Log Pointers out of range! rd: 0x%08X, wr: 0x%08X, max: 0x%08X\n",
+	log_err("Event Log Pointers out of range! rd: 0x%08X, wr: 0x%08X, max: 0x%08X\n",
 		ring.e_rd_ptr, ring.e_wr_ptr, ring.e_max_events - 1);
 	return false;
 }

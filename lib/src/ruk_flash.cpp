@@ -24,6 +24,7 @@
 #include "ruk_window.h"
 #include "ruk_errno.h"
 #include "ruk_flash_read.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
 
@@ -89,13 +90,13 @@ int ruk_internal::ruk_map_flash(int devfd, char **addr, u32_t offset)
 	if (ruk_map_window(devfd, RUK_FLASH_WIN_OFF, RUK_FLASH_WIN_LEN, &win) != 0) {
 		errno_kept kept;
 		progress_hide();
-		fprintf(stderr, "mmap error\n");
+		log_err("mmap error\n");
 		return -1;
 	}
 	if (ruk_internal::ruk_ioctl_val(devfd, RUK_IOC_SET_FLASH_WINDOW, offset) < 0) {
 		errno_kept kept;
 		progress_hide();
-		fprintf(stderr, "remap error\n");
+		log_err("remap error\n");
 		ruk_unmap_window(win, RUK_FLASH_WIN_LEN);
 		return -1;
 	}
@@ -149,7 +150,7 @@ int ruk_pflash_write_byte(char *addr, u32_t offset, char byte, char *written)
 		}
 	}
 	progress_hide();
-	printf("write fail\n");
+	log_out("write fail\n");
 	return fail_with(EIO);
 }
 
@@ -178,7 +179,7 @@ ssize_t ruk_internal::ruk_pflash_write_sect(int fd, const char *buf, size_t coun
 		if (ret != 0 || written != buf[i]) {
 			progress_hide();
 			/* The text shows a byte the chip refused as -1, one read back wrong as 0. */
-			printf("write flash fail, ret %d, %x %x\n", ret != 0 ? -1 : 0,
+			log_out("write flash fail, ret %d, %x %x\n", ret != 0 ? -1 : 0,
 			       static_cast<int>(static_cast<signed char>(buf[i])),
 			       static_cast<int>(static_cast<signed char>(written)));
 			errno = EIO;
@@ -209,7 +210,7 @@ int ruk_internal::ruk_pflash_write_at(int fd, off_t offset, u32_t win_off, const
 		int ret = ruk_pflash_write_byte(fl.win, win_off + i, buf[i], &written);
 		if (ret != 0) {
 			progress_hide();
-			printf("write flash fail, ret %d, %x %x\n", -1,
+			log_out("write flash fail, ret %d, %x %x\n", -1,
 			       static_cast<int>(static_cast<signed char>(buf[i])),
 			       static_cast<int>(static_cast<signed char>(flash_rd(fl.win + win_off + i))));
 			errno = EIO;
@@ -247,7 +248,7 @@ int ruk_internal::ruk_pflash_erase_sector(int fd, off_t offset)
 			return 0;
 	}
 	progress_hide();
-	printf("erase fail\n");
+	log_out("erase fail\n");
 	errno = EIO;
 	return -1;
 }
@@ -330,7 +331,7 @@ int ruk_internal::pflash_program_image(int fd, const char *what, const char *buf
 		ssize_t got = ruk_pflash_read(fd, readback.get(), len, offset);
 		if (got != static_cast<ssize_t>(len) || memcmp(readback.get(), bufr, len) != 0) {
 			progress_hide();
-			printf("program flash: read verify failed\n");
+			log_out("program flash: read verify failed\n");
 			return fail_with(EIO);
 		}
 		bufr += len;

@@ -8,10 +8,13 @@
 #include <assert.h>
 #include <stdio.h>
 #include <string.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruk_format.h"
 
 using namespace ruk_internal;
+
+using ruk_internal::log_err;
 
 static bool text_terminated(const char *text, size_t len)
 {
@@ -21,30 +24,30 @@ static bool text_terminated(const char *text, size_t len)
 int ruk_internal::pkg_hdr_sanity_check(const pkg_hdr_t *pkg, size_t len)
 {
 	if (len < sizeof(pkg_hdr_t)) {
-		fprintf(stderr, "Package file too short (%zu bytes)\n", len);
+		log_err("Package file too short (%zu bytes)\n", len);
 		return -1;
 	}
 	if (pkg->pkg_magic != PKG_MAGIC) {
-		fprintf(stderr, "Cannot recognize the file format\n");
+		log_err("Cannot recognize the file format\n");
 		return -1;
 	}
 	if (pkg->pkg_major != PKG_MAJOR) {
-		fprintf(stderr, "Package major version not match.\n");
+		log_err("Package major version not match.\n");
 		return -1;
 	}
 	if (pkg->pkg_count != PKG_NR_IMAGES) {
-		fprintf(stderr, "images count not matched %d, %d\n", pkg->pkg_count, PKG_NR_IMAGES);
+		log_err("images count not matched %d, %d\n", pkg->pkg_count, PKG_NR_IMAGES);
 		return -1;
 	}
 	if (!text_terminated(pkg->pkg_ver, PKG_TEXT_LEN) ||
 	    !text_terminated(pkg->pkg_build_ts, PKG_TEXT_LEN)) {
-		fprintf(stderr, "Package header text field not terminated\n");
+		log_err("Package header text field not terminated\n");
 		return -1;
 	}
 	for (u32_t i = 0; i < PKG_NR_IMAGES; i++) {
 		u64_t start = PKG_HDR_SIZE + static_cast<u64_t>(pkg->pkg_offset_list[i].pkg_offset);
 		if (start + FW_HDR_SIZE > len) {
-			fprintf(stderr, "Package image %u lies beyond the end of the file\n", i);
+			log_err("Package image %u lies beyond the end of the file\n", i);
 			return -1;
 		}
 	}
@@ -69,23 +72,23 @@ fw_hdr_t *ruk_internal::pkg_get_image(const pkg_hdr_t *pkg, int index)
 int ruk_internal::fw_hdr_sanity_check(const fw_hdr_t *hdr, size_t len)
 {
 	if (len < sizeof(fw_hdr_t)) {
-		fprintf(stderr, "Image file too short (%zu bytes)\n", len);
+		log_err("Image file too short (%zu bytes)\n", len);
 		return -1;
 	}
 	const fw_hdr_gen_t *g = &hdr->hdr_gen;
 	if (g->hdr_magic != FW_HDR_MAGIC || g->hdr_magic2 != FW_HDR_MAGIC ||
 	    hdr->hdr_magic3 != FW_HDR_MAGIC) {
-		fprintf(stderr, "image magic mismatch\n");
+		log_err("image magic mismatch\n");
 		return -1;
 	}
 	if (g->hdr_size > len - FW_HDR_SIZE) {
-		fprintf(stderr, "Image payload of %u bytes runs past the end of the file\n",
+		log_err("Image payload of %u bytes runs past the end of the file\n",
 			g->hdr_size);
 		return -1;
 	}
 	if (!text_terminated(g->hdr_ver, FW_TEXT_LEN) ||
 	    !text_terminated(g->hdr_build_ts, FW_TEXT_LEN)) {
-		fprintf(stderr, "Image header text field not terminated\n");
+		log_err("Image header text field not terminated\n");
 		return -1;
 	}
 	return 0;
@@ -110,31 +113,31 @@ const char *ruk_internal::fw_hdr_tostr(int hdr_type)
 /* Text fields are printed bounded: a dump never reads past its field. */
 void ruk_internal::ruk_dump_pkg_header(const pkg_hdr_t *hdr)
 {
-	fprintf(stderr, "Header:\n");
-	fprintf(stderr, "\tmagic    : %08X\n", hdr->pkg_magic);
-	fprintf(stderr, "\tver      : %.64s\n", hdr->pkg_ver);
-	fprintf(stderr, "\tbuild ts : %.64s\n", hdr->pkg_build_ts);
-	fprintf(stderr, "\tcount    : %u\n", hdr->pkg_count);
-	fprintf(stderr, "\tcksm     : %08X\n", hdr->pkg_chksum);
-	fprintf(stderr, "\n");
+	log_err("Header:\n");
+	log_err("\tmagic    : %08X\n", hdr->pkg_magic);
+	log_err("\tver      : %.64s\n", hdr->pkg_ver);
+	log_err("\tbuild ts : %.64s\n", hdr->pkg_build_ts);
+	log_err("\tcount    : %u\n", hdr->pkg_count);
+	log_err("\tcksm     : %08X\n", hdr->pkg_chksum);
+	log_err("\n");
 	for (u32_t i = 0; i < PKG_NR_IMAGES; i++)
-		fprintf(stderr, "\toffset 0x%x, length %u\n", hdr->pkg_offset_list[i].pkg_offset,
+		log_err("\toffset 0x%x, length %u\n", hdr->pkg_offset_list[i].pkg_offset,
 			hdr->pkg_offset_list[i].pkg_length);
 }
 
 void ruk_internal::ruk_dump_fw_header(const fw_hdr_t *hdr)
 {
 	const fw_hdr_gen_t *g = &hdr->hdr_gen;
-	fprintf(stderr, "Header:\n");
-	fprintf(stderr, "\tmagic    : %08X\n", g->hdr_magic);
-	fprintf(stderr, "\tformat   : %u\n", g->hdr_file_fmt_ver);
-	fprintf(stderr, "\tver      : %.64s\n", g->hdr_ver);
-	fprintf(stderr, "\tbuild ts : %.64s\n", g->hdr_build_ts);
-	fprintf(stderr, "\tsize     : %u\n", g->hdr_size);
-	fprintf(stderr, "\ttype     : %u\n", g->hdr_type);
-	fprintf(stderr, "\tint      : %u\n", g->hdr_interruptible);
-	fprintf(stderr, "\tcksm     : %08X\n", g->hdr_chksum);
-	fprintf(stderr, "\tladd     : %08X\n", g->hdr_ld_addr);
-	fprintf(stderr, "\tmagic2   : %08X\n", g->hdr_magic2);
-	fprintf(stderr, "\tmagic3   : %08X\n", hdr->hdr_magic3);
+	log_err("Header:\n");
+	log_err("\tmagic    : %08X\n", g->hdr_magic);
+	log_err("\tformat   : %u\n", g->hdr_file_fmt_ver);
+	log_err("\tver      : %.64s\n", g->hdr_ver);
+	log_err("\tbuild ts : %.64s\n", g->hdr_build_ts);
+	log_err("\tsize     : %u\n", g->hdr_size);
+	log_err("\ttype     : %u\n", g->hdr_type);
+	log_err("\tint      : %u\n", g->hdr_interruptible);
+	log_err("\tcksm     : %08X\n", g->hdr_chksum);
+	log_err("\tladd     : %08X\n", g->hdr_ld_addr);
+	log_err("\tmagic2   : %08X\n", g->hdr_magic2);
+	log_err("\tmagic3   : %08X\n", hdr->hdr_magic3);
 }

@@ -32,6 +32,7 @@
 #include "ruk_update.h"
 #include "ruk_errno.h"
 #include "ruk_component.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
 
@@ -55,11 +56,11 @@ int ruk_internal::get_fw_rec_state(int fd, FW_REC *fw_rec, int rec_cnt)
 	if (!lock.held())
 		return FW_REC_0_READ_ERR;
 	if (read_fw_rec(fd, &fw_rec[0], FW_REC_COPY0_OFF) != 0) {
-		fprintf(stderr, "read fw rec 0 wrong\n");
+		log_err("read fw rec 0 wrong\n");
 		return FW_REC_0_READ_ERR;
 	}
 	if (read_fw_rec(fd, &fw_rec[1], FW_REC_COPY1_OFF) != 0) {
-		fprintf(stderr, "read fw rec 1 wrong\n");
+		log_err("read fw rec 1 wrong\n");
 		return FW_REC_1_READ_ERR;
 	}
 	bool ok0 = check_fw_rec(&fw_rec[0]) == 0;
@@ -99,7 +100,7 @@ static int program_fw_rec(int fd, const FW_REC *fw, u32_t start)
 
 	FW_REC back;
 	if (read_fw_rec(fd, &back, start) != 0 || memcmp(&back, fw, sizeof(back)) != 0) {
-		printf("program flash: read verify failed\n");
+		log_out("program flash: read verify failed\n");
 		return -1;
 	}
 	return 0;
@@ -108,7 +109,7 @@ static int program_fw_rec(int fd, const FW_REC *fw, u32_t start)
 int ruk_internal::update_fw_rec(int devfd, const FW_REC *fw, u32_t start)
 {
 	if (program_fw_rec(devfd, fw, start) != 0) {
-		fprintf(stderr, "Write flash failed\n");
+		log_err("Write flash failed\n");
 		return -1;
 	}
 	return 0;
@@ -221,7 +222,7 @@ int ruk_internal::normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_
 	size_t ret = pflash_program_image(fd, "firmware", reinterpret_cast<const char *>(payload),
 					  size, write_addr);
 	if (ret != 0) {
-		fprintf(stderr, "write new firmware failed\n");
+		log_err("write new firmware failed\n");
 		return static_cast<int>(ret);
 	}
 
@@ -241,7 +242,7 @@ int ruk_internal::normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_
 	int failed = 0;
 	int ret2 = write_fw_rec_copies(fd, fw_rec, &failed);
 	if (ret2 != 0)
-		fprintf(stderr, "update fw record %d failed\n", failed);
+		log_err("update fw record %d failed\n", failed);
 	return ret2;
 }
 
@@ -273,13 +274,13 @@ int ruk_internal::repair_fw_rec(int fd, FW_REC *fw_rec, int state)
 	case FW_REC_1_INVALID: {
 		int copy = fw_rec_settle(fw_rec, state);
 		if (update_fw_rec(fd, &fw_rec[copy], copy == 0 ? FW_REC_COPY0_OFF : FW_REC_COPY1_OFF) != 0) {
-			fprintf(stderr, "recover fw record %d failed\n", copy);
+			log_err("recover fw record %d failed\n", copy);
 			return -1;
 		}
 		return 0;
 	}
 	default:
-		fprintf(stderr, "Read Records Failed\n");
+		log_err("Read Records Failed\n");
 		return -1;
 	}
 }
@@ -327,7 +328,7 @@ int ruk_internal::apply_firmware(image_step *s)
 {
 	const fw_hdr_gen_t *g = &s->img->hdr_gen;
 	if (s->info)
-		printf("Updating firmware to %s, current running version: %.64s\n", g->hdr_ver,
+		log_out("Updating firmware to %s, current running version: %.64s\n", g->hdr_ver,
 		       s->info->r_fw_ver);
 	int fsize = static_cast<int>(g->hdr_size + FW_HDR_SIZE);
 	FW_REC fw_rec[2];
@@ -336,9 +337,9 @@ int ruk_internal::apply_firmware(image_step *s)
 	if (ret == 0)
 		ret = normal_fw_update(s->fd, s->img, fsize, fw_rec, 2, s->running);
 	if (ret != 0) {
-		printf("Firmware update failed!\n");
+		log_out("Firmware update failed!\n");
 		return -1;
 	}
-	printf("Firmware update successful!\n");
+	log_out("Firmware update successful!\n");
 	return 0;
 }

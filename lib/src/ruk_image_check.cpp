@@ -5,12 +5,15 @@
  * them on any bytes). Messages go to standard error.
  */
 #include <stdio.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruk_flash_chip.h"
 #include "ruk_format.h"
 #include "ruk_image_check.h"
 
 using namespace ruk_internal;
+
+using ruk_internal::log_err;
 
 /* Firmware slots are at least this long; a payload must fit any of them. */
 static constexpr u32_t FW_SLOT_MIN_ROOM = FW_SLOT1_OFF - FW_SLOT0_OFF;
@@ -48,20 +51,20 @@ int ruk_internal::flash_image_region_ok(const fw_hdr_t *hdr)
 		return 1;  /* programs nothing */
 	/* A program starting inside a sector would fail after earlier images were written. */
 	if (first % RUK_FLASH_SECTOR_SIZE != 0) {
-		fprintf(stderr, "Image load address 0x%X is not the start of a flash sector\n",
+		log_err("Image load address 0x%X is not the start of a flash sector\n",
 			hdr->hdr_gen.hdr_ld_addr);
 		return 0;
 	}
 	if (end > RUK_FLASH_SIZE) {
-		fprintf(stderr, "Image at flash offset 0x%X (%u bytes) reaches past the end of the "
-				"flash (0x%X bytes)\n",
+		log_err("Image at flash offset 0x%X (%u bytes) reaches past the end of the "
+			"flash (0x%X bytes)\n",
 			hdr->hdr_gen.hdr_ld_addr, hdr->hdr_gen.hdr_size, RUK_FLASH_SIZE);
 		return 0;
 	}
 	for (const flash_region &r : g_reserved) {
 		if (first < r.end && end > r.first) {
-			fprintf(stderr, "Image at flash offset 0x%X (%u bytes) would overwrite "
-					"firmware or VPD sectors\n",
+			log_err("Image at flash offset 0x%X (%u bytes) would overwrite "
+				"firmware or VPD sectors\n",
 				hdr->hdr_gen.hdr_ld_addr, hdr->hdr_gen.hdr_size);
 			return 0;
 		}
@@ -72,7 +75,7 @@ int ruk_internal::flash_image_region_ok(const fw_hdr_t *hdr)
 int ruk_internal::eeprom_image_fits(const fw_hdr_t *hdr)
 {
 	if (hdr->hdr_gen.hdr_size > RUK_EEPROM_SIZE) {
-		fprintf(stderr, "EEPROM image of %u bytes does not fit the EEPROM (%u bytes)\n",
+		log_err("EEPROM image of %u bytes does not fit the EEPROM (%u bytes)\n",
 			hdr->hdr_gen.hdr_size, RUK_EEPROM_SIZE);
 		return 0;
 	}
@@ -83,7 +86,7 @@ int ruk_internal::eeprom_image_fits(const fw_hdr_t *hdr)
 int ruk_internal::fw_image_fits_slot(const fw_hdr_t *hdr)
 {
 	if (hdr->hdr_gen.hdr_size > FW_SLOT_MIN_ROOM) {
-		fprintf(stderr, "Firmware image of %u bytes does not fit a firmware slot (%u bytes)\n",
+		log_err("Firmware image of %u bytes does not fit a firmware slot (%u bytes)\n",
 			hdr->hdr_gen.hdr_size, FW_SLOT_MIN_ROOM);
 		return 0;
 	}
@@ -93,7 +96,7 @@ int ruk_internal::fw_image_fits_slot(const fw_hdr_t *hdr)
 int ruk_internal::image_header_ok(const fw_hdr_t *hdr, size_t len)
 {
 	if (fw_hdr_sanity_check(hdr, len) != 0) {
-		fprintf(stderr, "Error in checking package checksum\n");
+		log_err("Error in checking package checksum\n");
 		return -1;
 	}
 	return 0;
@@ -116,8 +119,8 @@ static int check_image_alone(const fw_hdr_t *img, size_t room)
 		return 0;
 	default:
 		/* The words of a failed apply, said before anything is applied. */
-		fprintf(stderr, "Invalid image type %d\n", static_cast<int>(img->hdr_gen.hdr_type));
-		fprintf(stderr, "Update failed, Cannot continue.\n");
+		log_err("Invalid image type %d\n", static_cast<int>(img->hdr_gen.hdr_type));
+		log_err("Update failed, Cannot continue.\n");
 		return -1;
 	}
 }
@@ -141,7 +144,7 @@ static int check_pairs(const pkg_hdr_t *pkg)
 			file_range(pkg, i, &a0, &a1);
 			file_range(pkg, j, &b0, &b1);
 			if (a0 < b1 && b0 < a1) {
-				fprintf(stderr, "Package images %d and %d overlap\n", i, j);
+				log_err("Package images %d and %d overlap\n", i, j);
 				return -1;
 			}
 		}
@@ -174,7 +177,7 @@ static int check_flash_map(const pkg_hdr_t *pkg)
 			flash_image_region(a, &a0, &a1);
 			flash_image_region(b, &b0, &b1);
 			if (a0 < b1 && b0 < a1) {
-				fprintf(stderr, "Package images %d and %d overlap in flash at offset 0x%llX\n",
+				log_err("Package images %d and %d overlap in flash at offset 0x%llX\n",
 					i, j, static_cast<unsigned long long>(a0 > b0 ? a0 : b0));
 				return -1;
 			}
@@ -201,7 +204,7 @@ int ruk_internal::pkg_check_whole(const pkg_hdr_t *pkg, size_t len, bool *must_n
 	 * push the running firmware out of the record.
 	 */
 	if (firmware > 1) {
-		fprintf(stderr, "Package holds %d firmware images; a card takes one at a time\n",
+		log_err("Package holds %d firmware images; a card takes one at a time\n",
 			firmware);
 		return -1;
 	}
@@ -215,7 +218,7 @@ int ruk_internal::image_type_is(const fw_hdr_t *hdr, size_t len, u32_t type)
 	if (image_header_ok(hdr, len) != 0)
 		return -1;
 	if (hdr->hdr_gen.hdr_type != type) {
-		fprintf(stderr, "Not a %s image (image type: %s)\n", fw_hdr_tostr(static_cast<int>(type)),
+		log_err("Not a %s image (image type: %s)\n", fw_hdr_tostr(static_cast<int>(type)),
 			fw_hdr_tostr(static_cast<int>(hdr->hdr_gen.hdr_type)));
 		return 0;
 	}

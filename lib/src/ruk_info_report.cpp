@@ -24,6 +24,7 @@
 #include "ruk_json_text.h"
 #include "ruk_report_text.h"
 #include "ruk_errno.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
 
@@ -57,9 +58,9 @@ static int read_backup_stats(int fd, backup_stats_t *b)
 	if (ret != 0) {
 		errno_kept kept;
 		/* The text shows a refused request as ioctl's own -1. */
-		fprintf(stderr, "Get Backup Stats failed: %d\n", -1);
+		log_err("Get Backup Stats failed: %d\n", -1);
 		errno = kept.err;
-		perror("ioctl");
+		log_errno("ioctl");
 		return -1;
 	}
 	return 0;
@@ -249,9 +250,9 @@ static void add_temperature(report_buf *r, const ruk_info_t &info, u32_t verbose
 static int request_failed(int ret, const char *what)
 {
 	errno_kept kept;
-	fprintf(stderr, "%s\n", what);
+	log_err("%s\n", what);
 	errno = kept.err;
-	perror("ioctl");
+	log_errno("ioctl");
 	return ret;
 }
 

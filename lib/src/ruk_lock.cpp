@@ -22,6 +22,7 @@
 #include "ruk_errno_guard.h"
 #include "ruk_update.h"
 #include "ruk_errno.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
 
@@ -132,8 +133,8 @@ int ruk_internal::update_card_busy(void)
 {
 	errno_kept kept;  /* the lock's reason */
 	if (errno == ETIME)
-		fprintf(stderr, "%s\n", RUK_BUSY_TEXT);
+		log_err("%s\n", RUK_BUSY_TEXT);
 	else
-		perror("flock");
+		log_errno("flock");
 	return -1;
 }

@@ -21,10 +21,14 @@
 #include "ruklib.h"
 #include "ruk_errno.h"
 #include "ruk_errno_guard.h"
+#include "ruk_log.h"
 
 using ruk_internal::fail_errno;
 using ruk_internal::fail_with;
 using ruk_internal::errno_kept;
+using ruk_internal::log_err;
+using ruk_internal::log_errno;
+using ruk_internal::log_out;
 
 int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 {
@@ -32,8 +36,8 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 	if (fd < 0) {
 		{
 			errno_kept kept;
-			fprintf(stderr, "can't open input file %s, %d\n", file, fd);
-			perror("can't open input file");
+			log_err("can't open input file %s, %d\n", file, fd);
+			log_errno("can't open input file");
 		}
 		return fail_errno();
 	}
@@ -41,13 +45,13 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 	if (fstat(fd, &st) != 0) {
 		{
 			errno_kept kept;
-			perror("fstat error");
+			log_errno("fstat error");
 			close(fd);
 		}
 		return fail_errno();
 	}
 	if (!S_ISREG(st.st_mode)) {
-		fprintf(stderr, "%s is not a regular file\n", file);
+		log_err("%s is not a regular file\n", file);
 		close(fd);
 		return fail_with(EINVAL);
 	}
@@ -61,8 +65,8 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 	if (m == MAP_FAILED) {
 		{
 			errno_kept kept;
-			fprintf(stderr, "Failed to mmap file %s\n", file);
-			perror("mmap");
+			log_err("Failed to mmap file %s\n", file);
+			log_errno("mmap");
 			close(fd);
 		}
 		return fail_errno();
@@ -77,8 +81,8 @@ int ruk_map_file(const char *file, int *filefd, void **map, int *size)
 		{
 			errno_kept kept;
 			munmap(m, len);
-			fprintf(stderr, "Failed to mmap file %s\n", file);
-			perror("mmap");
+			log_err("Failed to mmap file %s\n", file);
+			log_errno("mmap");
 			close(fd);
 		}
 		return fail_errno();

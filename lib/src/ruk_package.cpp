@@ -8,6 +8,7 @@
  * question waits, and held to the end, so nothing another program does lands
  * between two images.
  */
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,10 +22,14 @@
 #include "ruk_update.h"
 #include "ruk_errno.h"
 #include "ruk_component.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
 
-/* At the end of input there is no answer: that stops the update, as 'n'. */
+/*
+ * One answer a line, blank lines skipped; its first letter decides. At the
+ * end of input there is no answer: that stops the update, as 'n'.
+ */
 int ruk_internal::ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 {
 	bool must_not_interrupt = false;
@@ -32,16 +37,27 @@ int ruk_internal::ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len,
 		return -1;
 	if (!must_not_interrupt || force)
 		return 0;
-	for (;;) {
-		printf("Warning: This package update is not interruptible.  Continue? (y/n): ");
-		fflush(stdout);
-		char word[16];
-		if (scanf("%15s", word) != 1)
+	static const char question[] =
+		"Warning: This package update is not interruptible.  Continue? (y/n): ";
+	for (const char *shown = question;;) {
+		char line[4096];
+		long n = ask_line(shown, line, sizeof(line));
+		if (n < 0)
 			return -1;
-		if (word[0] == 'y')
+		size_t kept = static_cast<size_t>(n) < sizeof(line) ? static_cast<size_t>(n)
+								    : sizeof(line) - 1;
+		size_t at = 0;
+		while (at < kept && isspace(static_cast<unsigned char>(line[at])))
+			at++;
+		if (at == kept) {
+			shown = "";
+			continue;
+		}
+		if (line[at] == 'y')
 			return 0;
-		if (word[0] == 'n')
+		if (line[at] == 'n')
 			return -1;
+		shown = question;
 	}
 }
 
@@ -64,10 +80,10 @@ int ruk_internal::ruk_pkg_compatibility_check(int fd, const pkg_hdr_t *pkg)
 	int major = 0, minor = 0;
 	int known = ruk_read_board_id(fd, &major, &minor);
 	if (known < 0 ||
-	    (known == RUK_BOARD_UNKNOWN && ask_board(&g_pkg_question, stdin, stdout, &major, &minor) != 0))
+	    (known == RUK_BOARD_UNKNOWN && ask_board(&g_pkg_question, &major, &minor) != 0))
 		return -1;
 	if (!pkg_supports_board(pkg, major, minor)) {
-		printf("Package not compatible with the device. Update Incomplete.\n");
+		log_out("Package not compatible with the device. Update Incomplete.\n");
 		return -1;
 	}
 	return 0;
@@ -81,7 +97,7 @@ int ruk_internal::ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
 	int failed = 0;
 	int ret = set_fw_rec_version(fd, fw_rec, offsetof(FW_REC, rec_pkg_ver), pkg->pkg_ver, &failed);
 	if (ret != 0) {
-		fprintf(stderr, "update package version failed, ret %d\n", ret);
+		log_err("update package version failed, ret %d\n", ret);
 		return ret;
 	}
 	return 0;
@@ -89,7 +105,7 @@ int ruk_internal::ruk_update_package_rec(int fd, const pkg_hdr_t *pkg)
 
 static int update_package(int fd, char *filename, int force)
 {
-	printf("updating package: %s\n", filename);
+	log_out("updating package: %s\n", filename);
 	mapped_file file;
 	if (file.map(filename) != 0)
 		return -1;
@@ -107,7 +123,7 @@ static int update_package(int fd, char *filename, int force)
 	ruk_info_t info;
 	bool have_info = ruk_get_info(fd, &info) == 0;
 	if (!have_info && !force) {
-		fprintf(stderr, "Failed to get dev info. Cannot update\n");
+		log_err("Failed to get dev info. Cannot update\n");
 		return -1;
 	}
 	if (ruk_pkg_compatibility_check(fd, pkg) != 0)
@@ -125,20 +141,20 @@ static int update_package(int fd, char *filename, int force)
 			applied++;
 	}
 	if (ret < 0) {
-		fprintf(stderr, "Update failed, Cannot continue.\n");
+		log_err("Update failed, Cannot continue.\n");
 		return -1;
 	}
 	if (!have_info && ret == 0)
-		printf("Firmware updated. Please reset firmware and update again to complete package update\n");
+		log_out("Firmware updated. Please reset firmware and update again to complete package update\n");
 
 	if (applied > 0) {
 		int rec = ruk_update_package_rec(fd, pkg);
 		if (rec != 0) {
-			fprintf(stderr, "Updating package version failed, ret %d\n", rec);
+			log_err("Updating package version failed, ret %d\n", rec);
 			return -1;
 		}
 	} else {
-		printf("Device already has latest package. No changes made\n");
+		log_out("Device already has latest package. No changes made\n");
 	}
 	return applied;
 }

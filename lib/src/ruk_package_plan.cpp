@@ -8,6 +8,7 @@
  */
 #include <stdio.h>
 #include <string.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruk_errno_guard.h"
 #include "ruk_format.h"
@@ -20,6 +21,8 @@
 #include "ruk_component.h"
 
 using namespace ruk_internal;
+
+using ruk_internal::log_err;
 
 static void copy_text(char *out, size_t len, const char *in, size_t in_len)
 {
@@ -54,7 +57,7 @@ static int read_record(int fd, record_view *v)
 	int state = get_fw_rec_state(fd, rec, 2);
 	if (state == FW_REC_0_READ_ERR || state == FW_REC_1_READ_ERR) {
 		errno_kept kept;
-		fprintf(stderr, "Read Records Failed\n");
+		log_err("Read Records Failed\n");
 		return -1;
 	}
 	v->copy0 = rec[0];
@@ -159,7 +162,7 @@ static int plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
 	}
 	ruk_info_t info;
 	if (ruk_get_info(fd, &info) != 0) {
-		fprintf(stderr, "Failed to get dev info. Cannot update\n");
+		log_err("Failed to get dev info. Cannot update\n");
 		return -1;
 	}
 	int known = ruk_read_board_id(fd, &plan->board_major, &plan->board_minor);

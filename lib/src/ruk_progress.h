@@ -1,7 +1,8 @@
 /*
  * Progress of one image being written into flash (ruk_progress.cpp): a line
- * on standard error when it is a terminal, once the image has taken a
- * second, rewritten in place and wiped when the image ends or fails.
+ * through the log sink (RUK_LOG_PROGRESS; the default draws it only on a
+ * terminal stderr), once the image has taken a second, rewritten in place
+ * and wiped when the image ends or fails.
  */
 #ifndef RUK_PROGRESS_H
 #define RUK_PROGRESS_H
@@ -11,12 +12,11 @@
 
 namespace ruk_internal {
 
-/* fd is the terminal, or -1 to show nothing; times are monotonic milliseconds. */
+/* Times are monotonic milliseconds. */
 struct flash_progress {
 	const char *what;  /* the image, as the line names it */
 	u64_t total;       /* its bytes */
 	u64_t base;        /* bytes before the sector being written */
-	int fd;
 	u64_t start_ms;    /* when the image began */
 	u64_t drawn_ms;    /* when the line was last drawn */
 	size_t width;      /* characters of the line on screen */
@@ -24,9 +24,7 @@ struct flash_progress {
 };
 
 u64_t progress_now_ms(void);
-/* Standard error when it is a terminal, else -1. */
-int progress_terminal(void);
-void progress_begin(flash_progress *p, const char *what, u64_t total, int fd, u64_t now_ms);
+void progress_begin(flash_progress *p, const char *what, u64_t total, u64_t now_ms);
 void progress_show(flash_progress *p, u64_t done, u64_t now_ms);
 void progress_erase(flash_progress *p);
 void progress_end(flash_progress *p);
@@ -41,7 +39,7 @@ struct progress_guard {
 
 	progress_guard(const char *what, u64_t total)
 	{
-		progress_begin(&p, what, total, progress_terminal(), progress_now_ms());
+		progress_begin(&p, what, total, progress_now_ms());
 	}
 	progress_guard(const progress_guard &) = delete;
 	progress_guard &operator=(const progress_guard &) = delete;

@@ -9,10 +9,14 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <time.h>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruk_report_text.h"
 
 using namespace ruk_internal;
+
+using ruk_internal::log_err;
+using ruk_internal::log_errno;
 
 /* Time units of relative texts; months and years are fixed-length. */
 static constexpr u32_t SECS_MIN = 60;
@@ -148,11 +152,11 @@ void ruk_internal::epoch_to_str(u32_t uptime, char *str, u32_t len)
 	struct tm tm_buf;
 	struct tm *tm = localtime_r(&t, &tm_buf);
 	if (tm == nullptr) {
-		perror("localtime");
+		log_errno("localtime");
 		return;
 	}
 	if (strftime(str, len, "%Y-%m-%d %H:%M:%S", tm) == 0)
-		fprintf(stderr, "strftime returned 0");
+		log_err("strftime returned 0");
 }
 
 u32_t ruk_internal::print_time_digits(char *str, u32_t len, u32_t digit, char sep, u32_t *leading_zero,

@@ -15,6 +15,7 @@
 #include "ruk_vpd.h"
 #include "ruk_errno.h"
 #include "ruk_flash_read.h"
+#include "ruk_log.h"
 
 using namespace ruk_internal;
 
@@ -30,7 +31,7 @@ int ruk_internal::ruk_read_vpd(int fd, pelmora_vpd_t *vpd)
 						     RUK_VPD_V1_FLASH_OFF);
 	if (ret != static_cast<ssize_t>(VPD_V1_LEN)) {
 		errno_kept kept;
-		printf("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
+		log_out("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
 		return -1;
 	}
 	return 0;
@@ -45,7 +46,7 @@ int ruk_internal::ruk_read_vpd_v2(int fd, ruk_vpd_t *vpd)
 						     RUK_VPD_V2_FLASH_OFF);
 	if (ret != static_cast<ssize_t>(VPD_V2_LEN)) {
 		errno_kept kept;
-		printf("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
+		log_out("Unable to read vpd information, ret %d.\n", static_cast<int>(ret));
 		return -1;
 	}
 	return 0;
@@ -59,7 +60,7 @@ int ruk_internal::ruk_write_vpd_v2(int fd, ruk_vpd_t *vpd)
 	if (ruk_pflash_program(fd, reinterpret_cast<const char *>(vpd), VPD_V2_LEN,
 			       RUK_VPD_V2_FLASH_OFF) != 0) {
 		errno_kept kept;
-		printf("Unable to write vpd information.\n");
+		log_out("Unable to write vpd information.\n");
 		return -1;
 	}
 	return 0;
@@ -151,39 +152,39 @@ static u32_t le16(const u8_t b[2]) { return b[0] + b[1] * 256u; }
 
 static void print_key(const char key[2], u8_t length)
 {
-	printf("Key\t\t\t: %s\n", vpd_text(key, 2).buf);
-	printf("Key Length\t\t: %u\n", length);
+	log_out("Key\t\t\t: %s\n", vpd_text(key, 2).buf);
+	log_out("Key Length\t\t: %u\n", length);
 }
 
 static void print_keyword(const char key[2], u8_t length, const char *value, size_t width)
 {
 	print_key(key, length);
-	printf("Value\t\t\t: %s\n", vpd_text(value, width).buf);
+	log_out("Value\t\t\t: %s\n", vpd_text(value, width).buf);
 }
 
 void ruk_vpd_record_print(pelmora_vpd_t *vpd)
 {
-	printf("VPD Version\t\t: %u\n", vpd->v_version);
-	printf("VPD Size\t\t: %u bytes\n", le16(vpd->v_length));
-	printf("WWN\t\t\t: ");
+	log_out("VPD Version\t\t: %u\n", vpd->v_version);
+	log_out("VPD Size\t\t: %u bytes\n", le16(vpd->v_length));
+	log_out("WWN\t\t\t: ");
 	for (u8_t b : vpd->v_wwn)
-		printf("%02X ", b);
-	printf("\n");
-	printf("Subsytem ID\t\t: 0x%X\n", be16(vpd->v_subsys_id));
-	printf("Subsytem Vendor ID\t: 0x%X\n", be16(vpd->v_subsys_ven_id));
-	printf("Product ID Tag\t\t: 0x%X\n", vpd->v_id_tag);
-	printf("Product ID Length\t: %u\n", le16(vpd->v_id_length));
-	printf("Product ID\t\t: %s\n", vpd_text(vpd->v_id, sizeof(vpd->v_id)).buf);
-	printf("VPD-R Tag\t\t: 0x%X\n", vpd->v_ro_tag);
-	printf("VPD-RO Length \t\t: %u\n", le16(vpd->v_ro_length));
+		log_out("%02X ", b);
+	log_out("\n");
+	log_out("Subsytem ID\t\t: 0x%X\n", be16(vpd->v_subsys_id));
+	log_out("Subsytem Vendor ID\t: 0x%X\n", be16(vpd->v_subsys_ven_id));
+	log_out("Product ID Tag\t\t: 0x%X\n", vpd->v_id_tag);
+	log_out("Product ID Length\t: %u\n", le16(vpd->v_id_length));
+	log_out("Product ID\t\t: %s\n", vpd_text(vpd->v_id, sizeof(vpd->v_id)).buf);
+	log_out("VPD-R Tag\t\t: 0x%X\n", vpd->v_ro_tag);
+	log_out("VPD-RO Length \t\t: %u\n", le16(vpd->v_ro_length));
 	print_keyword(vpd->v_pn_key, vpd->v_pn_length, vpd->v_pn, sizeof(vpd->v_pn));
 	print_keyword(vpd->v_ec_key, vpd->v_ec_length, vpd->v_ec, sizeof(vpd->v_ec));
 	print_keyword(vpd->v_sn_key, vpd->v_sn_length, vpd->v_sn, sizeof(vpd->v_sn));
 	print_keyword(vpd->v_mn_key, vpd->v_mn_length, vpd->v_mn, sizeof(vpd->v_mn));
 	print_key(vpd->v_rv_key, vpd->v_rv_length);
-	printf("Stored Checksum\t\t: 0x%X\n", vpd->v_checksum);
-	printf("Calculated Checksum\t: 0x%X\n", vpd_calc_checksum(vpd));
-	printf("VPD End Tag\t\t: 0x%X\n", vpd->v_end_tag);
+	log_out("Stored Checksum\t\t: 0x%X\n", vpd->v_checksum);
+	log_out("Calculated Checksum\t: 0x%X\n", vpd_calc_checksum(vpd));
+	log_out("VPD End Tag\t\t: 0x%X\n", vpd->v_end_tag);
 }
 
 /* Used widths of the version-2 text fields. */
@@ -199,26 +200,26 @@ enum {
 
 void ruk_vpd_v2_record_print(ruk_vpd_t *vpd)
 {
-	printf("VPD Version\t\t: %u.%u\n", vpd->v_vpd_major, vpd->v_vpd_minor);
-	printf("VPD Size\t\t: %u bytes\n", vpd->v_vpd_size);
-	printf("Board Rev\t\t: %u.%u\n", vpd->v_board_major, vpd->v_board_minor);
-	printf("WWN\t\t\t: ");
+	log_out("VPD Version\t\t: %u.%u\n", vpd->v_vpd_major, vpd->v_vpd_minor);
+	log_out("VPD Size\t\t: %u bytes\n", vpd->v_vpd_size);
+	log_out("Board Rev\t\t: %u.%u\n", vpd->v_board_major, vpd->v_board_minor);
+	log_out("WWN\t\t\t: ");
 	for (int i = 0; i < VPD_WWN_WIDTH; i++)
-		printf("%02x ", vpd->v_wwn[i]);
-	printf("\n");
-	printf("Subsytem ID\t\t: 0x%X\n", vpd->v_subsys_id);
-	printf("Subsytem Vendor ID\t: 0x%X\n", vpd->v_subsys_ven_id);
-	printf("Product ID\t\t: %s\n", vpd_text(vpd->v_id, VPD_ID_WIDTH).buf);
-	printf("Part Number\t\t: %s\n", vpd_text(vpd->v_pn, VPD_PN_WIDTH).buf);
-	printf("Engg Change\t\t: %s\n", vpd_text(vpd->v_ec, VPD_EC_WIDTH).buf);
-	printf("Serial Number\t\t: %s\n", vpd_text(vpd->v_sn, VPD_SN_WIDTH).buf);
-	printf("Manufacturer's Name\t: %s\n", vpd_text(vpd->v_mn, VPD_MN_WIDTH).buf);
-	printf("Batch\t\t\t: %s\n", vpd_text(vpd->v_bn, VPD_BN_WIDTH).buf);
+		log_out("%02x ", vpd->v_wwn[i]);
+	log_out("\n");
+	log_out("Subsytem ID\t\t: 0x%X\n", vpd->v_subsys_id);
+	log_out("Subsytem Vendor ID\t: 0x%X\n", vpd->v_subsys_ven_id);
+	log_out("Product ID\t\t: %s\n", vpd_text(vpd->v_id, VPD_ID_WIDTH).buf);
+	log_out("Part Number\t\t: %s\n", vpd_text(vpd->v_pn, VPD_PN_WIDTH).buf);
+	log_out("Engg Change\t\t: %s\n", vpd_text(vpd->v_ec, VPD_EC_WIDTH).buf);
+	log_out("Serial Number\t\t: %s\n", vpd_text(vpd->v_sn, VPD_SN_WIDTH).buf);
+	log_out("Manufacturer's Name\t: %s\n", vpd_text(vpd->v_mn, VPD_MN_WIDTH).buf);
+	log_out("Batch\t\t\t: %s\n", vpd_text(vpd->v_bn, VPD_BN_WIDTH).buf);
 	u32_t calc = vpd_v2_calc_checksum(vpd);
 	if (calc == vpd->v_checksum)
-		printf("Checksum\t\t: Good\n");
+		log_out("Checksum\t\t: Good\n");
 	else
-		printf("Checksum\t\t: Failed (0x%X|0x%X)\n", vpd->v_checksum, calc);
+		log_out("Checksum\t\t: Failed (0x%X|0x%X)\n", vpd->v_checksum, calc);
 }
 
 int ruk_vpd_print(int fd)
@@ -242,7 +243,7 @@ int ruk_vpd_v2_print(int fd)
 	if (ruk_read_vpd_v2(fd, &vpd) != 0)
 		return fail_errno();
 	if (!ruk_vpd_v2_is_valid(&vpd)) {
-		fprintf(stderr, "VPD not programmed\n");
+		log_err("VPD not programmed\n");
 		return RUK_VPD_NOT_PROGRAMMED;
 	}
 	ruk_vpd_v2_record_print(&vpd);

@@ -19,11 +19,15 @@
 #include <unistd.h>
 #include <memory>
 #include <string>
+#include "ruk_log.h"
 #include "ruklib.h"
 #include "ruk_guards.h"
 #include "ruk_errno.h"
 
 using namespace ruk_internal;
+
+using ruk_internal::log_err;
+using ruk_internal::log_errno;
 
 static constexpr u32_t ZV_IMG_SIZE = 0x80000;
 static constexpr u32_t ZV_UBOOT_OFF = 0x00000;
@@ -58,7 +62,7 @@ static bool input_is_regular(const char *file)
 	struct stat st;
 	if (in.fd < 0 || fstat(in.fd, &st) != 0 || S_ISREG(st.st_mode))
 		return true;
-	fprintf(stderr, "%s is not a regular file\n", file);
+	log_err("%s is not a regular file\n", file);
 	return false;
 }
 
@@ -74,9 +78,9 @@ static bool write_all(int fd, const u8_t *buf, u32_t size, const char *out_file)
 				errno = ENOSPC;
 			/* A write that failed outright counts as 0 bytes written. */
 			int err = errno;
-			fprintf(stderr, "Failed to write to file %s [%u/%u]\n", out_file, done, size);
+			log_err("Failed to write to file %s [%u/%u]\n", out_file, done, size);
 			errno = err;
-			perror("write");
+			log_errno("write");
 			return false;
 		}
 		done += static_cast<u32_t>(n);
@@ -87,9 +91,9 @@ static bool write_all(int fd, const u8_t *buf, u32_t size, const char *out_file)
 static int open_failed(const char *out_file)
 {
 	int err = errno;
-	fprintf(stderr, "Failed to open/create output file %s\n", out_file);
+	log_err("Failed to open/create output file %s\n", out_file);
 	errno = err;
-	perror("open");
+	log_errno("open");
 	return -1;
 }
 
@@ -142,24 +146,24 @@ static int replace_file(const char *target, const char *out_file, const u8_t *im
 	if (!write_all(tmp.fd, img, ZV_IMG_SIZE, out_file))
 		return -1;
 	if (fchmod(tmp.fd, mode) != 0 || fsync(tmp.fd) != 0) {
-		fprintf(stderr, "Failed to write to file %s [%u/%u]\n", out_file, ZV_IMG_SIZE,
+		log_err("Failed to write to file %s [%u/%u]\n", out_file, ZV_IMG_SIZE,
 			ZV_IMG_SIZE);
-		perror("write");
+		log_errno("write");
 		return -1;
 	}
 	int fd = tmp.fd;
 	tmp.fd = -1;
 	if (close(fd) != 0) {
-		fprintf(stderr, "Failed to write to file %s [%u/%u]\n", out_file, ZV_IMG_SIZE,
+		log_err("Failed to write to file %s [%u/%u]\n", out_file, ZV_IMG_SIZE,
 			ZV_IMG_SIZE);
-		perror("close");
+		log_errno("close");
 		return -1;
 	}
 	if (rename(tmp.path.c_str(), target) != 0) {
 		int err = errno;
-		fprintf(stderr, "Failed to replace output file %s\n", out_file);
+		log_err("Failed to replace output file %s\n", out_file);
 		errno = err;
-		perror("rename");
+		log_errno("rename");
 		return -1;
 	}
 	tmp.path.clear();
@@ -191,7 +195,7 @@ static int create_zvimg(const char *zv_uboot, const char *zv_firmware, const cha
 	}
 	std::unique_ptr<u8_t, decltype(&free)> img(static_cast<u8_t *>(malloc(ZV_IMG_SIZE)), &free);
 	if (!img) {
-		fprintf(stderr, "memory allocation error (%u bytes)\n", ZV_IMG_SIZE);
+		log_err("memory allocation error (%u bytes)\n", ZV_IMG_SIZE);
 		return -1;
 	}
 	memset(img.get(), 0xFF, ZV_IMG_SIZE);
@@ -199,11 +203,11 @@ static int create_zvimg(const char *zv_uboot, const char *zv_firmware, const cha
 	{
 		mapped_file uboot;
 		if (uboot.map(zv_uboot) != 0) {
-			fprintf(stderr, "File map error!");
+			log_err("File map error!");
 			return -1;
 		}
 		if (static_cast<u32_t>(uboot.size) > ZV_UBOOT_MAX) {
-			fprintf(stderr, "Bootloader file size %u too large. max size: %u\n",
+			log_err("Bootloader file size %u too large. max size: %u\n",
 				static_cast<u32_t>(uboot.size), ZV_UBOOT_MAX);
 			return -1;
 		}
@@ -212,12 +216,12 @@ static int create_zvimg(const char *zv_uboot, const char *zv_firmware, const cha
 	{
 		mapped_file fw;
 		if (fw.map(zv_firmware) != 0) {
-			fprintf(stderr, "File map error!, %s", zv_firmware);
-			perror("mmap");
+			log_err("File map error!, %s", zv_firmware);
+			log_errno("mmap");
 			return -1;
 		}
 		if (static_cast<u32_t>(fw.size) > ZV_FW_MAX) {
-			fprintf(stderr, "FW file size %u too large. max size: %u\n",
+			log_err("FW file size %u too large. max size: %u\n",
 				static_cast<u32_t>(fw.size), ZV_FW_MAX);
 			return -1;
 		}

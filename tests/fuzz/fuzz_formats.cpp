@@ -5,9 +5,9 @@
  * whatever the header claims.
  */
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
 #include <vector>
+#include "ruklib.h"
 #include "ruk_format.h"
 #include "ruk_image_check.h"
 
@@ -47,14 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	return 0;
 }
 
-/*
- * The checks write their refusals to standard error; send the library's
- * stream elsewhere (the fuzzer keeps its own handle on the real one).
- */
+/* The checks say their refusals through the log sink: drop them. */
+static void quiet(void *, int, const char *) {}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-	FILE *quiet = fopen("/dev/null", "w");
-	if (quiet)
-		stderr = quiet;
+	ruk_set_log_fn(quiet, nullptr);
 	return 0;
 }

@@ -1,15 +1,15 @@
 /*
  * The board question, driven without a terminal: each row is what the
- * operator types (fed as the question's input stream) and either the
+ * operator types (fed line by line through the ask sink) and either the
  * revision chosen or a refusal with its last line of output. Rows run
  * against a three-row list with no refusal text (as the package update
  * asks) and against one with a "none" line and a refusal text (as the VPD
  * conversion asks).
  */
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
+#include <string.h>
 #include <string>
+#include "ruklib.h"
 #include "ruk_board_question.h"
 
 using namespace ruk_internal;
@@ -30,23 +30,67 @@ struct asked {
 	std::string out;
 };
 
-static asked ask(const board_question &q, const char *input, size_t len)
+/*
+ * The operator's side: input given out one line per call, the question
+ * and the library's messages to standard output collected in out.
+ */
+struct operator_side {
+	std::string input;
+	size_t at;
+	std::string out;
+	bool read_failed;
+};
+
+static long typed_line(void *ctx, const char *question, char *answer, size_t size)
+{
+	operator_side *o = static_cast<operator_side *>(ctx);
+	o->out += question;
+	if (o->read_failed || o->at >= o->input.size())
+		return -1;
+	size_t nl = o->input.find('\n', o->at);
+	size_t end = nl == std::string::npos ? o->input.size() : nl;
+	size_t len = end - o->at;
+	size_t kept = len < size - 1 ? len : size - 1;
+	memcpy(answer, o->input.data() + o->at, kept);
+	answer[kept] = '\0';
+	o->at = nl == std::string::npos ? end : nl + 1;
+	return static_cast<long>(len);
+}
+
+static void said(void *ctx, int stream, const char *text)
+{
+	operator_side *o = static_cast<operator_side *>(ctx);
+	if (stream == RUK_LOG_OUT)
+		o->out += text;
+	else
+		ADD_FAILURE() << "the question said on stream " << stream << ": " << text;
+}
+
+/* Sinks set for one question, the defaults again on every return path. */
+struct sinks_guard {
+	explicit sinks_guard(operator_side *o)
+	{
+		ruk_set_log_fn(said, o);
+		ruk_set_ask_fn(typed_line, o);
+	}
+	sinks_guard(const sinks_guard &) = delete;
+	sinks_guard &operator=(const sinks_guard &) = delete;
+	~sinks_guard()
+	{
+		ruk_set_log_fn(nullptr, nullptr);
+		ruk_set_ask_fn(nullptr, nullptr);
+	}
+};
+
+static asked ask(const board_question &q, const char *input, size_t len, bool read_failed = false)
 {
 	asked a{0, -1, -1, {}};
-	/* fmemopen of zero bytes fails on some C libraries: an empty file is the same input. */
-	FILE *in = len > 0 ? fmemopen(const_cast<char *>(input), len, "r") : tmpfile();
-	char *buf = nullptr;
-	size_t size = 0;
-	FILE *out = open_memstream(&buf, &size);
-	if (in == nullptr || out == nullptr) {
-		ADD_FAILURE() << "no stream for the question";
-		return a;
+	operator_side o{std::string(input, len), 0, {}, read_failed};
+	{
+		sinks_guard sinks(&o);
+		a.result = ask_board(&q, &a.major, &a.minor);
 	}
-	a.result = ask_board(&q, in, out, &a.major, &a.minor);
-	fclose(out);
-	fclose(in);
-	a.out.assign(buf, size);
-	free(buf);
+	a.out = o.out;
 	return a;
 }
 
@@ -126,6 +170,9 @@ static const refused_row g_refused[] = {
 	{std::string("3\0x\n", 4), "Not a board number: 3\\000x", "Not a board number: 3\\000x"},
 	{g_long + "\n", "Not a board number: " + std::string(80, '3') + "...",
 	 "Not a board number: " + std::string(80, '3') + "..."},
+	/* Longer than the library's line buffer: still cut to the same start. */
+	{std::string(5000, '3') + "\n", "Not a board number: " + std::string(80, '3') + "...",
+	 "Not a board number: " + std::string(80, '3') + "..."},
 	/* A number outside the list, however large: the list's refusal. */
 	{"0\n", "Board: ", "No such board"},
 	{"4\n", "Board: ", "No such board"},
@@ -150,20 +197,12 @@ TEST(BoardQuestion, AnythingElsePicksNothing)
 	}
 }
 
-/* A stream that fails to read is no answer, not a question asked again. */
+/* A read that fails is no answer, not a question asked again. */
 TEST(BoardQuestion, AnUnreadableInputPicksNothing)
 {
-	FILE *in = fopen("/dev/null", "w");
-	ASSERT_NE(in, nullptr);
-	char *buf = nullptr;
-	size_t size = 0;
-	FILE *out = open_memstream(&buf, &size);
-	ASSERT_NE(out, nullptr);
-	int major = -1, minor = -1;
-	EXPECT_EQ(ask_board(&g_told, in, out, &major, &minor), -1);
-	fclose(out);
-	fclose(in);
-	EXPECT_EQ(last_line(std::string(buf, size)), "No such board");
-	EXPECT_EQ(major, -1);
-	free(buf);
+	asked a = ask(g_told, "3\n", 2, true);
+	EXPECT_EQ(a.result, -1);
+	EXPECT_EQ(last_line(a.out), "No such board");
+	EXPECT_EQ(a.major, -1);
+	EXPECT_EQ(a.out.find("Board: "), a.out.rfind("Board: "));
 }

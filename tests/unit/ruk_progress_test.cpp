@@ -1,45 +1,47 @@
 /*
  * The flash write's progress line with the clock in the test's hands: what
- * reaches the terminal (a pipe here) at each moment of an image, the delay
+ * reaches the log sink (a capture here) at each moment of an image, the delay
  * before the first line, the throttle, and the wipe before messages and at
  * the end.
  */
-#include <fcntl.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include "ruklib.h"
 #include "ruk_progress.h"
 
 using namespace ruk_internal;
 
 namespace {
 
-/* A pipe standing in for the terminal; drain() takes what was written so far. */
+/* A log sink standing in for the terminal; drain() takes the line's text so far. */
 class ProgressTest : public ::testing::Test {
 protected:
-	int fds_[2] = {-1, -1};
+	std::string progress_;
+	std::string other_;  /* anything said on another stream */
 	flash_progress p_{};
 
-	void SetUp() override { ASSERT_EQ(pipe2(fds_, O_NONBLOCK), 0); }
+	static void take(void *ctx, int stream, const char *text)
+	{
+		ProgressTest *t = static_cast<ProgressTest *>(ctx);
+		(stream == RUK_LOG_PROGRESS ? t->progress_ : t->other_) += text;
+	}
+	void SetUp() override { ruk_set_log_fn(take, this); }
 	void TearDown() override
 	{
 		progress_end(&p_);
-		close(fds_[0]);
-		close(fds_[1]);
+		ruk_set_log_fn(nullptr, nullptr);
+		EXPECT_EQ(other_, "") << "the progress line is said only as progress";
 	}
 	std::string drain()
 	{
 		std::string text;
-		char buf[512];
-		ssize_t n;
-		while ((n = read(fds_[0], buf, sizeof(buf))) > 0)
-			text.append(buf, static_cast<size_t>(n));
+		text.swap(progress_);
 		return text;
 	}
 	void begin(u64_t total, u64_t now_ms = 5000)
 	{
-		progress_begin(&p_, "firmware", total, fds_[1], now_ms);
+		progress_begin(&p_, "firmware", total, now_ms);
 	}
 };
 
@@ -76,14 +78,16 @@ TEST_F(ProgressTest, ShortImageLeavesNothingBehind)
 	EXPECT_EQ(drain(), "");
 }
 
-TEST_F(ProgressTest, NothingWithoutATerminal)
+/* A name too long for the line: the line is cut, and its wipe covers all of it. */
+TEST_F(ProgressTest, LongNameIsCutAndWipedWhole)
 {
-	progress_begin(&p_, "firmware", 1310720, -1, 0);
-	progress_show(&p_, 655360, 5000);
-	EXPECT_FALSE(p_.drawn);
-	progress_hide();
+	std::string name(300, 'n');
+	progress_begin(&p_, name.c_str(), 1000, 0);
+	progress_show(&p_, 500, 2000);
+	std::string line = drain();
+	EXPECT_EQ(line, ("\rWriting " + name).substr(0, 159));
 	progress_end(&p_);
-	EXPECT_EQ(drain(), "");
+	EXPECT_EQ(drain(), "\r" + std::string(158, ' ') + "\r");
 }
 
 TEST_F(ProgressTest, MessageWipesTheLineWhichReturnsAtTheNextStep)

@@ -47,6 +47,13 @@ int serve(const std::string &bind, const std::vector<std::string> &nodes,
 	  std::chrono::milliseconds bound);
 
 /*
+ * library_messages.cpp: the library's messages (both of its streams) to
+ * standard error, and no answer to its questions; set once before the
+ * first card is read, and again after a capture of them.
+ */
+void route_library_messages();
+
+/*
  * package_plan.cpp: what updating the nodes (every node present when none
  * are given) with the package in file would change, as JSON into text.
  * 0 when every card was planned; 1 when some could not be (the document

@@ -5,10 +5,9 @@
  * writing anything, what a package update would change on each card. The arguments are
  * checked whole before any card is touched.
  *
- * The library prints some failures on standard output (a flash read that
- * came short); that must never end up inside the metrics, so the metrics
- * get a descriptor of their own and descriptor 1 is pointed at standard
- * error before the first card is read.
+ * The library says some failures as standard output (a flash read that
+ * came short); that must never end up inside the metrics, so all of its
+ * messages are sent to standard error before the first card is read.
  */
 #include <errno.h>
 #include <signal.h>
@@ -250,11 +249,8 @@ int main(int argc, char **argv)
 
 	/* A reader that went away fails the write, with a message, instead of killing us. */
 	signal(SIGPIPE, SIG_IGN);
-	int out = dup(STDOUT_FILENO);
-	if (out < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-		perror("ruk_exporter: dup");
-		return 1;
-	}
+	route_library_messages();
+	const int out = STDOUT_FILENO;
 
 	std::chrono::milliseconds bound = o.card_timeout.value_or(DEFAULT_CARD_TIMEOUT);
 	if (o.run == mode::listen)

@@ -82,52 +82,33 @@ ordered_json card_json(const ruk_pkg_plan_t &p)
 }
 
 /*
- * What the library prints while one card is planned, kept as well as
- * passed on to standard error. Descriptor 1 already points at standard
- * error (main.cpp), so both go into one file for the while.
+ * What the library says while one card is planned, kept as well as passed
+ * on to standard error, where its messages go otherwise.
  */
 struct message_capture {
-	int saved = -1;
-	int file = -1;
+	std::string all;
+	bool capturing = true;
 
-	message_capture()
+	static void keep(void *ctx, int stream, const char *text)
 	{
-		fflush(stdout);
-		fflush(stderr);
-		file = memfd_create("ruk_exporter-plan", MFD_CLOEXEC);
-		saved = dup(STDERR_FILENO);
-		if (file < 0 || saved < 0 || dup2(file, STDOUT_FILENO) < 0 ||
-		    dup2(file, STDERR_FILENO) < 0)
-			restore();
+		if (stream == RUK_LOG_OUT || stream == RUK_LOG_ERR)
+			static_cast<message_capture *>(ctx)->all += text;
 	}
+	message_capture() { ruk_set_log_fn(keep, this); }
 	message_capture(const message_capture &) = delete;
 	message_capture &operator=(const message_capture &) = delete;
-	~message_capture()
-	{
-		restore();
-		if (file >= 0)
-			close(file);
-	}
+	~message_capture() { restore(); }
 	void restore()
 	{
-		if (saved < 0)
+		if (!capturing)
 			return;
-		fflush(stdout);
-		fflush(stderr);
-		dup2(saved, STDOUT_FILENO);
-		dup2(saved, STDERR_FILENO);
-		close(saved);
-		saved = -1;
+		route_library_messages();
+		capturing = false;
 	}
 	/* The messages as one line ("A; B"), after passing them on. */
 	std::string text()
 	{
 		restore();
-		std::string all;
-		char buf[4096];
-		ssize_t n;
-		for (off_t at = 0; file >= 0 && (n = pread(file, buf, sizeof(buf), at)) > 0; at += n)
-			all.append(buf, static_cast<size_t>(n));
 		write_all(STDERR_FILENO, all);
 		std::string line;
 		size_t start = 0;
