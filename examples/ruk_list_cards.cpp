@@ -23,7 +23,7 @@ namespace {
 constexpr int MAX_CARDS = 32;
 
 // A quiet log sink: the library's messages are dropped.
-[[maybe_unused]] void quiet(void *, int, const char *) {}
+void quiet(void *, int, const char *) {}
 
 const char *image_name(u32_t type)
 {
@@ -101,9 +101,8 @@ int main(int argc, char **argv)
 		return 2;
 	}
 	const char *package = argc == 2 ? argv[1] : nullptr;
-	// TODO(merge): the log sink arrives with the sinks' change; until then
-	// the library's messages still go to standard output and error.
-	// ruk_set_log_fn(quiet, nullptr);
+	// The library's own messages would mix with the listing.
+	ruk_set_log_fn(quiet, nullptr);
 
 	int found = 0, failed = 0;
 	for (int i = 0; i < MAX_CARDS; i++) {

@@ -1,6 +1,8 @@
 /*
- * ruklib: the device library shared by the Ruk card tools. Every function
- * takes the open device descriptor first and only borrows it.
+ * ruklib: the device library shared by the Ruk card tools. A function that
+ * works on a card takes its open descriptor first and only borrows it. The
+ * library prints and reads nothing itself: its messages and questions go
+ * to sinks the caller may set (ruk_set_log_fn, ruk_set_ask_fn, at the end).
  *
  * Results: every call that can fail returns 0 on success, or a documented
  * non-negative count or result code (a byte count, "1: the card already has

@@ -168,14 +168,18 @@ constexpr component g_components[] = {
 	 .apply = apply_ssdfw},
 };
 
+/*
+ * Whether a row applies is not checked here: the address of a function
+ * defined in another file is no constant for every compiler mode.
+ */
 constexpr bool rows_sound()
 {
 	for (const component &c : g_components)
-		if (!c.card_version || !c.apply || (c.record_field != 0 && c.skipped))
+		if (!c.card_version || (c.record_field != 0 && c.skipped))
 			return false;
 	return true;
 }
-static_assert(rows_sound(), "every row reads and applies; a record's version needs no information");
+static_assert(rows_sound(), "every row reads a version; a record's version needs no information");
 
 /* A file names one component: an image of another kind is refused whole. */
 int update_from_file(int fd, const char *filename, u32_t type)

@@ -33,6 +33,11 @@ card (ETIME) is not singled out for these three.
   Resetting device failed: -1
   ioctl: Input/output error
   [255]
+  $ ruksim fail card FW_RESET ETIME --times 1 > /dev/null
+  $ rukctl /dev/tvruk0 reset
+  Resetting device failed: -1
+  ioctl: Timer expired
+  [255]
   $ ruksim fail card HARD_RESET ENODEV --times 1 > /dev/null
   $ rukctl /dev/tvruk0 HR
   Hard resetting failed: -1

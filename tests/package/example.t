@@ -1,8 +1,9 @@
 The example program of examples/, built outside the project's tree against
 the unpacked -dev package through its CMake package, and run against
 emulated cards of the unpacked ruk-sim: it lists the cards with their
-status and, given a package, what an update would do to each. What the
-library itself prints is kept in lib.txt, apart from the listing.
+status and, given a package, what an update would do to each. It sets a
+log sink that drops the library's own messages, so both streams show only
+what the program prints.
 
   $ export TZ=UTC LC_ALL=C
   $ for deb in "$DEB_DIR"/libruklib-dev_*.deb "$DEB_DIR"/ruk-sim_*.deb; do dpkg-deb -x "$deb" root; done
@@ -13,7 +14,7 @@ library itself prints is kept in lib.txt, apart from the listing.
   $ ruksim create card0 > /dev/null
   $ ruksim create card1 > /dev/null
   $ ruksim set card1 info.r_sn=RK2411000456 status.r_scap_charge=64 > /dev/null
-  $ list() { ruksim run --card /dev/tvruk0=$PWD/card0 --card /dev/tvruk1=$PWD/card1 -- build/ruk_list_cards "$@" 2> lib.txt; }
+  $ list() { ruksim run --card /dev/tvruk0=$PWD/card0 --card /dev/tvruk1=$PWD/card1 -- build/ruk_list_cards "$@"; }
 
 Each card, found by its node's name:
 

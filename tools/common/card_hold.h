@@ -3,8 +3,11 @@
  * rukdiag, ruknvrst) for the commands that must be alone on the card across
  * several library calls and their output: board data, consuming logs and
  * calibration stores. Single operations that must be alone (resets, raw
- * updates) take the lock inside the library. The library's own holds inside
- * this one then nest. When another program keeps the card past the
+ * updates) take the lock inside the library; a command holds it first as
+ * well so that a card another program keeps (busy) is told apart from the
+ * request's own failure, which the driver may also give as ETIME (a
+ * firmware that does not answer in time) and which these commands report
+ * with its system text. The library's own holds inside this one then nest. When another program keeps the card past the
  * library's wait, the busy text is written on standard error and the
  * command gives up. Header-only, like cmd_dispatch.h.
  */

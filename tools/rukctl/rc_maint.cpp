@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <memory>
+#include "common/card_hold.h"
 #include "common/req_failure.h"
 #include "rc_common.h"
 #include "ruk_numarg.h"
@@ -27,13 +28,17 @@ int rc_ping(int, char **)
 	return 0;
 }
 
-/* A reset waits for an update that is writing flash (the library holds the card). */
+/*
+ * A reset waits for an update that is writing flash (the library holds the
+ * card); a firmware that does not answer is not a busy card.
+ */
 int rc_reset(int, char **)
 {
+	card_hold hold(g_devfd);
+	if (!hold.held)
+		return -1;
 	int ret = ruk_fw_reset(g_devfd);
 	if (ret != 0) {
-		if (report_busy(ret))
-			return -1;
 		fprintf(stderr, "Resetting device failed: %d\n", DRIVER_FAILED);
 		return report_failure(ret, {nullptr, "ioctl", false, false});
 	}
@@ -43,10 +48,11 @@ int rc_reset(int, char **)
 
 int rc_hardreset(int, char **)
 {
+	card_hold hold(g_devfd);
+	if (!hold.held)
+		return -1;
 	int ret = ruk_hard_reset(g_devfd);
 	if (ret != 0) {
-		if (report_busy(ret))
-			return -1;
 		fprintf(stderr, "Hard resetting failed: %d\n", DRIVER_FAILED);
 		return report_failure(ret, {nullptr, "ioctl", false, false});
 	}

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
+#include "common/card_hold.h"
 #include "common/req_failure.h"
 #include "rc_common.h"
 #include "ruklib.h"
@@ -163,11 +164,11 @@ int rc_ssd_update_raw(int, char **argv)
 	}
 	if (f.map_file("Failed to mmap ssd firmware file\n") != 0)
 		return -1;
-	/* The library keeps the card to itself for the update. */
+	card_hold hold(g_devfd);  /* the library keeps the card to itself too */
+	if (!hold.held)
+		return -1;
 	int ret = ruk_send_ssd_fw(g_devfd, f.map, f.size);
 	if (ret != 0) {
-		if (report_busy(ret))
-			return -1;
 		fprintf(stderr, "Update SSD FW ioctl failed: %d\n", DRIVER_FAILED);
 		return report_failure(ret, {nullptr, "ioctl", false, false});
 	}
@@ -186,11 +187,11 @@ int rc_update_eeprom_raw(int, char **argv)
 	}
 	if (f.map_file("Failed to mmap eeprom file\n") != 0)
 		return -1;
-	/* The library keeps the card to itself for the update. */
+	card_hold hold(g_devfd);  /* the library keeps the card to itself too */
+	if (!hold.held)
+		return -1;
 	int ret = ruk_eeprom_write(g_devfd, f.map, f.size);
 	if (ret != 0) {
-		if (report_busy(ret))
-			return -1;
 		printf("EEPROM Updated failed! err: %d\n", DRIVER_FAILED);
 		return -1;
 	}

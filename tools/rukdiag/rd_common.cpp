@@ -40,13 +40,6 @@ int driver_error(int)
 	return -1;
 }
 
-int alone_error(int err)
-{
-	if (report_busy(err))
-		return -1;
-	return driver_error(err);
-}
-
 bool output_written(void)
 {
 	return out_flush();

@@ -105,11 +105,10 @@ bool output_written(void);
 /*
  * Reports a failed request (err, a negative errno) on standard output as
  * the driver's result and gives the command's -1; a busy card is not
- * singled out. alone_error is for the operations that keep the card to
- * themselves, where a busy card gets the busy text on standard error.
+ * singled out (the operations that keep the card to themselves hold it
+ * first, card_hold.h, which writes the busy text).
  */
 int driver_error(int err);
-int alone_error(int err);
 
 /* A zeroed heap buffer released on every return path. */
 using heap_buf = std::unique_ptr<char, decltype(&free)>;

@@ -27,30 +27,32 @@ struct plain_request_t {
 	int (*send)(int fd);
 	const char *confirm;  /* words for the confirmation hook, or nullptr */
 	const char *done;
-	int (*failed)(int err);  /* alone_error for what keeps the card to itself */
+	bool alone;  /* held by the command too, after the confirmation (card_hold.h) */
 };
 
 static constexpr plain_request_t g_backup = {ruk_backup, "DRAM backup", "RUK Backup successful",
-					     driver_error};
+					     false};
 static constexpr plain_request_t g_format = {ruk_ssd_format, "DOM format",
-					     "RUK SSD format successful", driver_error};
+					     "RUK SSD format successful", false};
 static constexpr plain_request_t g_restore = {ruk_restore, "DRAM restore",
-					      "RUK Restore successful", driver_error};
+					      "RUK Restore successful", false};
 /* The reset keeps the card to itself (after the confirmation): not mid-update. */
 static constexpr plain_request_t g_reset = {ruk_fw_reset, "Reset Firmware",
-					    "Firmware Reset successful", alone_error};
-static constexpr plain_request_t g_trim = {ruk_ssd_trim, nullptr, "RUK SSD Trimmed",
-					   driver_error};
+					    "Firmware Reset successful", true};
+static constexpr plain_request_t g_trim = {ruk_ssd_trim, nullptr, "RUK SSD Trimmed", false};
 static constexpr plain_request_t g_clear = {ruk_clear_error, nullptr,
-					    "Backup statistics record cleared", driver_error};
+					    "Backup statistics record cleared", false};
 
 static int run_plain(int fd, const plain_request_t &req)
 {
 	if (req.confirm && get_confirmation(req.confirm) != 0)
 		return -1;
+	card_hold hold(fd, req.alone);
+	if (!hold.held)
+		return -1;
 	int ret = req.send(fd);
 	if (ret != 0)
-		return req.failed(ret);
+		return driver_error(ret);
 	printf("%s\n", req.done);
 	return 0;
 }

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ata_text.h"
+#include "common/card_hold.h"
 #include "rd_common.h"
 #include "rukdiag.h"
 
@@ -98,9 +99,11 @@ int ssd_updatefw(int fd, int argc, char **argv)
 		return -1;
 	}
 
-	/* The library keeps the card to itself for the update. */
+	card_hold hold(fd);  /* the library keeps the card to itself too */
+	if (!hold.held)
+		return -1;
 	int ret = ruk_send_ssd_fw(fd, file.map, file.size);
 	if (ret != 0)
-		return alone_error(ret);
+		return driver_error(ret);
 	return 0;
 }
