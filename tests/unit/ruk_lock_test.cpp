@@ -23,6 +23,7 @@
 #include "ruklib.h"
 #include "ruk_guards.h"
 #include "card_fixture.h"
+#include "lock_holder.h"
 
 using namespace ruk_internal;
 
@@ -59,72 +60,6 @@ std::string read_all(int fd)
 	while ((n = read(fd, buf, sizeof(buf))) > 0)
 		text.append(buf, static_cast<size_t>(n));
 	return text;
-}
-
-/*
- * A second program holding the card through the library until stop() or
- * its death; start() returns once it holds.
- */
-struct holder {
-	pid_t pid = -1;
-	int release = -1;  /* write end; closing it ends the holder */
-
-	holder() = default;
-	holder(const holder &) = delete;
-	holder &operator=(const holder &) = delete;
-	~holder() { stop(); }
-
-	bool start(const char *node)
-	{
-		int ready[2], rel[2];
-		if (pipe(ready) != 0 || pipe(rel) != 0)
-			return false;
-		pid = fork();
-		if (pid == 0) {
-			close(ready[0]);
-			close(rel[1]);
-			int fd = open(node, O_RDWR);
-			char got = fd >= 0 && ruk_lock_card(fd) == 0 ? 'y' : 'n';
-			if (write(ready[1], &got, 1) != 1)
-				_exit(1);
-			char c;
-			while (read(rel[0], &c, 1) > 0) {
-			}
-			_exit(0);
-		}
-		close(ready[1]);
-		close(rel[0]);
-		release = rel[1];
-		char got = 'n';
-		bool held = pid > 0 && read(ready[0], &got, 1) == 1 && got == 'y';
-		close(ready[0]);
-		return held;
-	}
-
-	void kill_hard()
-	{
-		kill(pid, SIGKILL);
-		int status = 0;
-		waitpid(pid, &status, 0);
-		pid = -1;
-	}
-
-	void stop()
-	{
-		if (release >= 0)
-			close(release);
-		release = -1;
-		if (pid > 0)
-			waitpid(pid, nullptr, 0);
-		pid = -1;
-	}
-};
-
-long ms_since(const struct timespec &start)
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
 }
 
 /* Event lines of a report: every line but the empty-ring one. */
@@ -254,7 +189,7 @@ TEST_F(CardLock, BusyCardFailsAfterTheWaitWithoutOutput)
 		{"ruk_clear_thermal_log", [fd](char *, u32_t) { return ruk_clear_thermal_log(fd, 1); }},
 	};
 
-	holder h;
+	lock_holder h;
 	ASSERT_TRUE(h.start(NODE));
 	for (const busy_case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -290,7 +225,7 @@ TEST_F(CardLock, BusyCardFailsAfterTheWaitWithoutOutput)
 /* The kernel drops a dead holder's lock; no stale lock outlives a program. */
 TEST_F(CardLock, KilledHolderReleasesTheCard)
 {
-	holder h;
+	lock_holder h;
 	ASSERT_TRUE(h.start(NODE));
 	ASSERT_EQ(probe(NODE), PROBE_HELD);
 	h.kill_hard();

@@ -17,6 +17,7 @@
 #include <vector>
 #include "ruklib.h"
 #include "card_fixture.h"
+#include "lock_holder.h"
 
 namespace {
 
@@ -40,69 +41,6 @@ ruk_iotest_t io_test(u32_t nr_ios, u32_t req_size, u8_t rw)
 	t.req_size = req_size;
 	t.rw = rw;
 	return t;
-}
-
-/*
- * Another program holding the card's lock until stop(); start() returns
- * once it holds.
- */
-struct other_holder {
-	pid_t pid = -1;
-	int release = -1;
-
-	other_holder() = default;
-	other_holder(const other_holder &) = delete;
-	other_holder &operator=(const other_holder &) = delete;
-	~other_holder() { stop(); }
-
-	bool start()
-	{
-		int ready[2], rel[2];
-		if (pipe(ready) != 0)
-			return false;
-		if (pipe(rel) != 0) {
-			close(ready[0]);
-			close(ready[1]);
-			return false;
-		}
-		pid = fork();
-		if (pid == 0) {
-			close(ready[0]);
-			close(rel[1]);
-			int fd = open(NODE, O_RDWR);
-			char got = fd >= 0 && ruk_lock_card(fd) == 0 ? 'y' : 'n';
-			if (write(ready[1], &got, 1) != 1)
-				_exit(1);
-			char c;
-			while (read(rel[0], &c, 1) > 0) {
-			}
-			_exit(0);
-		}
-		close(ready[1]);
-		close(rel[0]);
-		release = rel[1];
-		char got = 'n';
-		bool held = pid > 0 && read(ready[0], &got, 1) == 1 && got == 'y';
-		close(ready[0]);
-		return held;
-	}
-
-	void stop()
-	{
-		if (release >= 0)
-			close(release);
-		release = -1;
-		if (pid > 0)
-			waitpid(pid, nullptr, 0);
-		pid = -1;
-	}
-};
-
-long ms_since(const struct timespec &start)
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
 }
 
 /* The operations that keep the card to themselves, by the request each sends. */
@@ -262,8 +200,8 @@ TEST_F(RequestTest, ErrorBlocksCountWhatFits)
  */
 TEST_F(RequestTest, AloneOperationsWaitThenGiveUpBusyUnsent)
 {
-	other_holder h;
-	ASSERT_TRUE(h.start());
+	lock_holder h;
+	ASSERT_TRUE(h.start(NODE));
 	for (const alone_case &c : alone_cases()) {
 		SCOPED_TRACE(c.request);
 		struct timespec start;
