@@ -392,7 +392,8 @@ int ruk_clear_events(int fd, uint32_t nr_events);
  * calls a sink: messages never interleave, a sink needs no locking of its
  * own, and once ruk_set_log_fn or ruk_set_ask_fn returns the previous sink
  * is neither running nor called again. A sink may call the library but must
- * not wait for another thread that does.
+ * not wait for another thread that does, and an ask sink must not log nor a
+ * log sink lead to a question (the two locks would meet in opposite order).
  */
 enum ruk_log_stream { RUK_LOG_OUT = 1, RUK_LOG_ERR = 2, RUK_LOG_PROGRESS = 3 };
 typedef void (*ruk_log_fn)(void *ctx, int stream, const char *text);

@@ -5,8 +5,8 @@
  * board question, ruk_board_question.cpp). Version-2 records are built from
  * scratch (never merged with what flash held) from a version-1 record, from
  * defaults, or from key=value arguments. Each operation reads and writes
- * under one hold of the card's lock; a card another program keeps gives -1
- * with errno ETIME and no message. Field values are checked whole before
+ * under one hold of the card's lock; a card another program keeps gives
+ * -ETIME and no message. Field values are checked whole before
  * the card is touched: a number that is not one, a text longer than its
  * field, or a field given twice or not at all is refused, so no record is
  * written with a made-up revision or WWN.

@@ -133,7 +133,7 @@ int apply_eeprom(image_step *s)
 	int ret = send_payload(s, RUK_IOC_EEPROM_UPDATE);
 	if (ret == 0)
 		return 0;
-	log_err("EEPROM Updated failed! err: %d\n", ret);
+	log_err("EEPROM Updated failed! err: %d\n", -1);  /* the driver's own result */
 	return driver_refused();
 }
 
@@ -143,7 +143,7 @@ int apply_ssdfw(image_step *s)
 	int ret = send_payload(s, RUK_IOC_SSD_FW_UPDATE);
 	if (ret == 0)
 		return 0;
-	log_err("Update SSD FW ioctl failed: %d\n", ret);
+	log_err("Update SSD FW ioctl failed: %d\n", -1);  /* the driver's own result */
 	return driver_refused();
 }
 

@@ -56,6 +56,8 @@ int request_alone(int fd, unsigned long code, void *arg)
 		return lock_failure();
 	int ret = request(fd, code, arg);
 	ruk_unlock_card(fd);
+	if (ret < 0)
+		errno = -ret;  /* the request's reason, not the release's */
 	return ret;
 }
 
@@ -66,6 +68,8 @@ int request_val_alone(int fd, unsigned long code, unsigned long value)
 		return lock_failure();
 	int ret = request_val(fd, code, value);
 	ruk_unlock_card(fd);
+	if (ret < 0)
+		errno = -ret;  /* the request's reason, not the release's */
 	return ret;
 }
 

@@ -219,7 +219,7 @@ int ruk_internal::normal_fw_update(int fd, const fw_hdr_t *image, int fsize, FW_
 	if (!lock.held())
 		return -1;
 
-	size_t ret = pflash_program_image(fd, "firmware", reinterpret_cast<const char *>(payload),
+	int ret = pflash_program_image(fd, "firmware", reinterpret_cast<const char *>(payload),
 					  size, write_addr);
 	if (ret != 0) {
 		log_err("write new firmware failed\n");

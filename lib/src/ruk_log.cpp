@@ -96,7 +96,8 @@ void log_err(const char *fmt, ...)
 void log_errno(const char *what)
 {
 	errno_keeper keep;
-	const char *reason = strerror(keep.saved);
+	char text[128];
+	const char *reason = strerror_r(keep.saved, text, sizeof(text));  /* threads log at once */
 	if (what && *what)
 		log_err("%s: %s\n", what, reason);
 	else

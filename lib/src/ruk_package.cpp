@@ -27,8 +27,9 @@
 using namespace ruk_internal;
 
 /*
- * One answer a line, blank lines skipped; its first letter decides. At the
- * end of input there is no answer: that stops the update, as 'n'.
+ * The answer is read a word at a time, blanks and line ends between words
+ * skipped; a word's first letter decides, and any other word asks again.
+ * At the end of input there is no answer: that stops the update, as 'n'.
  */
 int ruk_internal::ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force)
 {
@@ -46,18 +47,24 @@ int ruk_internal::ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len,
 			return -1;
 		size_t kept = static_cast<size_t>(n) < sizeof(line) ? static_cast<size_t>(n)
 								    : sizeof(line) - 1;
-		size_t at = 0;
-		while (at < kept && isspace(static_cast<unsigned char>(line[at])))
-			at++;
-		if (at == kept) {
-			shown = "";
-			continue;
+		shown = "";  /* a line of blanks: the same question goes on */
+		for (size_t at = 0; at < kept;) {
+			if (isspace(static_cast<unsigned char>(line[at]))) {
+				at++;
+				continue;
+			}
+			if (line[at] == 'y')
+				return 0;
+			if (line[at] == 'n')
+				return -1;
+			while (at < kept && !isspace(static_cast<unsigned char>(line[at])))
+				at++;
+			/* The next word answers the question shown again. */
+			if (at < kept)
+				log_out("%s", question);
+			else
+				shown = question;
 		}
-		if (line[at] == 'y')
-			return 0;
-		if (line[at] == 'n')
-			return -1;
-		shown = question;
 	}
 }
 

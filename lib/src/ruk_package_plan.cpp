@@ -157,7 +157,7 @@ static int plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan)
 
 	card_lock_guard lock(fd);
 	if (!lock.held()) {
-		plan->busy = 1;
+		plan->busy = errno == ETIME;
 		return update_card_busy();
 	}
 	ruk_info_t info;

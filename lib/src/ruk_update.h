@@ -12,7 +12,10 @@
 
 namespace ruk_internal {
 
-/* What an update prints when another program keeps the card (ruk_lock.cpp). */
+/*
+ * What an update prints when it cannot hold the card (ruk_lock.cpp): the
+ * busy text when another program keeps it, else flock's reason; gives -1.
+ */
 int update_card_busy(void);
 
 int ruk_pkg_verify_interruptible(const pkg_hdr_t *pkg, size_t len, int force);

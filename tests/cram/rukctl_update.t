@@ -131,6 +131,16 @@ An EEPROM image given on its own is always sent, even at the card's version.
   $ rukctl /dev/tvruk0 info | tr ',' '\n' | grep eepromRevision
   "eepromRevision":"4"
 
+A refused EEPROM or SSD firmware request shows the driver's -1 and the
+system's reason.
+
+  $ ruksim fail card EEPROM_UPDATE EIO --times 1 > /dev/null
+  $ rukctl /dev/tvruk0 update ep=ee.img
+  Updating eeprom to 4
+  EEPROM Updated failed! err: -1
+  ioctl: Input/output error
+  [255]
+
 A boot loader or DDR configuration image whose region would reach the
 firmware slots, the record sectors or the VPD area is refused before anything
 is written, alone or inside a package.

@@ -237,6 +237,14 @@ upper case N and Y) repeat the question.
   [255]
   $ cmp card/flash.bin before.bin
 
+The answer is read a word at a time: the words of one line answer the
+question one after the other.
+
+  $ printf 'x  N yes\n' | rukctl /dev/tvruk0 update pkg=ask.pkg
+  updating package: ask.pkg
+  Warning: This package update is not interruptible.  Continue? (y/n): Warning: This package update is not interruptible.  Continue? (y/n): Warning: This package update is not interruptible.  Continue? (y/n): Updating ddr config to v9
+  [1]
+
 At the end of input the prompt stops as for n.
 
   $ rukctl /dev/tvruk0 update pkg=ask.pkg < /dev/null

@@ -7,9 +7,9 @@
  * well so that a card another program keeps (busy) is told apart from the
  * request's own failure, which the driver may also give as ETIME (a
  * firmware that does not answer in time) and which these commands report
- * with its system text. The library's own holds inside this one then nest. When another program keeps the card past the
- * library's wait, the busy text is written on standard error and the
- * command gives up. Header-only, like cmd_dispatch.h.
+ * with its system text. The library's own holds inside this one then
+ * nest. When another program keeps the card past the library's wait, the
+ * busy text is written on standard error and the command gives up. Header-only, like cmd_dispatch.h.
  */
 #ifndef CARD_HOLD_H
 #define CARD_HOLD_H
