@@ -10,18 +10,12 @@
 #include <string.h>
 #include <mutex>
 #include <string>
+#include "ruk_errno_guard.h"
 #include "ruk_log.h"
 
-namespace {
+using ruk_internal::errno_kept;
 
-/* Restores errno on every return path: a message must not change it. */
-struct errno_keeper {
-	int saved = errno;
-	errno_keeper() = default;
-	errno_keeper(const errno_keeper &) = delete;
-	errno_keeper &operator=(const errno_keeper &) = delete;
-	~errno_keeper() { errno = saved; }
-};
+namespace {
 
 std::recursive_mutex log_lock;
 ruk_log_fn log_fn = ruk_internal::default_log;
@@ -39,7 +33,7 @@ void emit(int stream, const char *text)
 
 void emit_format(int stream, const char *fmt, va_list ap)
 {
-	errno_keeper keep;
+	errno_kept keep;  /* a message must not change errno */
 	char small[512];
 	va_list again;
 	va_copy(again, ap);
@@ -95,9 +89,9 @@ void log_err(const char *fmt, ...)
 
 void log_errno(const char *what)
 {
-	errno_keeper keep;
+	errno_kept keep;  /* a message must not change errno */
 	char text[128];
-	const char *reason = strerror_r(keep.saved, text, sizeof(text));  /* threads log at once */
+	const char *reason = strerror_r(keep.err, text, sizeof(text));  /* threads log at once */
 	if (what && *what)
 		log_err("%s: %s\n", what, reason);
 	else
@@ -106,13 +100,13 @@ void log_errno(const char *what)
 
 void log_progress(const char *text)
 {
-	errno_keeper keep;
+	errno_kept keep;  /* a message must not change errno */
 	emit(RUK_LOG_PROGRESS, text);
 }
 
 long ask_line(const char *question, char *answer, size_t size)
 {
-	errno_keeper keep;
+	errno_kept keep;  /* a message must not change errno */
 	std::lock_guard<std::recursive_mutex> hold(ask_lock);
 	return ask_fn(ask_ctx, question, answer, size);
 }
