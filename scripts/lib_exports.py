@@ -3,8 +3,10 @@
 A program linking the library sees every defined external symbol, so each
 must be either a ruk_ name declared in a public header (lib/include/*.h) or
 inside namespace ruk_internal. Left out: weak instances of standard library
-templates and the compiler's own names (DW.ref.__gxx_personality_v0 and
-other names starting with two underscores). Prints one line per stray name
+templates and inline functions (an unoptimised build emits them; they are
+told by their mangled names, which name std:: before any type of ours), and
+the compiler's own names (DW.ref.__gxx_personality_v0 and other names
+starting with two underscores). Prints one line per stray name
 and nothing when there is none; the exit status is 1 when there is one.
 
 Usage: scripts/lib_exports.py LIBRARY.a PUBLIC_HEADER_FOLDER
@@ -20,6 +22,9 @@ SPECIAL = ("typeinfo name for ", "typeinfo for ", "vtable for ", "VTT for ",
            "construction vtable for ", "guard variable for ")
 WEAK = set("WwVvu")
 STD = ("std::", "__gnu_cxx::", "__cxxabiv1::")
+# Mangled: a name in std (St), possibly a const or volatile member of one,
+# and the placement forms of new and delete <new> defines inline.
+STD_MANGLED = re.compile(r"_Z(N[rVKRO]*)?St|_Z(nw|na)mPv$|_Z(dl|da)PvS_$")
 
 
 def public_names(folder):
@@ -52,9 +57,10 @@ def qualified_name(demangled):
     return demangled[start:]
 
 
-def exported(library):
-    """(type letter, demangled name) of each defined external symbol."""
-    out = subprocess.run(["nm", "-C", "--defined-only", "--extern-only", library],
+def symbols(library, demangle):
+    """(type letter, name) of each defined external symbol, in nm's order."""
+    flags = ["-C"] if demangle else []
+    out = subprocess.run(["nm"] + flags + ["--defined-only", "--extern-only", library],
                          capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
         # "ADDRESS TYPE NAME"; member headers ("file.o:") and blank lines skip.
@@ -63,10 +69,21 @@ def exported(library):
             yield parts[1], parts[2]
 
 
+def exported(library):
+    """(type letter, mangled name, demangled name) of each defined external
+    symbol: nm lists them in the same order with and without demangling."""
+    mangled = list(symbols(library, False))
+    demangled = list(symbols(library, True))
+    if len(mangled) != len(demangled):
+        sys.exit("nm listed the library differently when demangling")
+    for (kind, raw), (_, name) in zip(mangled, demangled):
+        yield kind, raw, name
+
+
 def strays(library, header_folder):
     public = public_names(header_folder)
     found = []
-    for kind, name in exported(library):
+    for kind, raw, name in exported(library):
         if name.startswith("DW.ref.") or name.startswith("__"):
             continue
         own = qualified_name(name)
@@ -74,7 +91,7 @@ def strays(library, header_folder):
             continue
         if re.fullmatch(r"ruk_\w+", own) and own in public:
             continue
-        if kind in WEAK and own.startswith(STD):
+        if kind in WEAK and (own.startswith(STD) or STD_MANGLED.match(raw)):
             continue
         if name not in found:
             found.append(name)

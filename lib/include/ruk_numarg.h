@@ -21,7 +21,7 @@
 enum num_base { NUM_DEC, NUM_HEX, NUM_PREFIXED };
 
 /* Value of one digit in radix, or -1. */
-constexpr int num_digit(char c, unsigned radix)
+static constexpr int num_digit(char c, unsigned radix)
 {
 	int v = -1;
 	if (c >= '0' && c <= '9')
@@ -39,7 +39,7 @@ constexpr int num_digit(char c, unsigned radix)
  * the number passes max (however many digits follow). A 0x with no hex
  * digit after it reads as the number 0 followed by "x...".
  */
-constexpr const char *num_lead(const char *text, num_base base, uint64_t max, uint64_t *out)
+static constexpr const char *num_lead(const char *text, num_base base, uint64_t max, uint64_t *out)
 {
 	unsigned radix = 10;
 	const char *p = text;
@@ -66,7 +66,7 @@ constexpr const char *num_lead(const char *text, num_base base, uint64_t max, ui
 }
 
 /* The whole text is one number of the base, at most max. */
-constexpr bool num_whole(const char *text, num_base base, uint64_t max, uint64_t *out)
+static constexpr bool num_whole(const char *text, num_base base, uint64_t max, uint64_t *out)
 {
 	uint64_t v = 0;
 	const char *end = num_lead(text, base, max, &v);
@@ -77,7 +77,7 @@ constexpr bool num_whole(const char *text, num_base base, uint64_t max, uint64_t
 }
 
 /* The same, into a 32-bit field. */
-constexpr bool num_whole32(const char *text, num_base base, uint32_t max, uint32_t *out)
+static constexpr bool num_whole32(const char *text, num_base base, uint32_t max, uint32_t *out)
 {
 	uint64_t v = 0;
 	if (!num_whole(text, base, max, &v))

@@ -110,6 +110,8 @@ void ruk_internal::ruk_unmap_flash(char *addr)
 }
 
 /* The window of one operation, released whatever path the operation takes. */
+namespace {
+
 struct flash_guard {
 	char *win = nullptr;
 
@@ -126,6 +128,8 @@ struct flash_guard {
 		return ruk_map_flash(fd, &win, static_cast<u32_t>(offset));
 	}
 };
+
+}  // namespace
 
 static bool sector_aligned(off_t offset)
 {

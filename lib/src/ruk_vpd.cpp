@@ -138,6 +138,8 @@ u32_t ruk_internal::vpd_v2_calc_checksum(ruk_vpd_t *vpd)
 }
 
 /* A stored text field, cut at its used width. */
+namespace {
+
 struct vpd_text {
 	char buf[256];
 	vpd_text(const char *field, size_t width)
@@ -146,6 +148,8 @@ struct vpd_text {
 		buf[width] = '\0';
 	}
 };
+
+}  // namespace
 
 static u32_t be16(const u8_t b[2]) { return b[0] * 256u + b[1]; }
 static u32_t le16(const u8_t b[2]) { return b[0] + b[1] * 256u; }

@@ -38,6 +38,8 @@ static constexpr u32_t ZV_FW_MAX = 0x30000;
 static_assert(ZV_FW_OFF2 + ZV_FW_MAX <= ZV_IMG_SIZE, "areas fit the image");
 
 /* An output file descriptor closed on every path. */
+namespace {
+
 struct fd_guard {
 	int fd;
 	explicit fd_guard(int f) : fd(f) {}
@@ -49,6 +51,8 @@ struct fd_guard {
 			close(fd);
 	}
 };
+
+}  // namespace
 
 /*
  * Inputs must be regular files: opening a FIFO would wait for a writer
@@ -107,6 +111,8 @@ static int write_in_place(const char *out_file, const u8_t *img)
 }
 
 /* The new file in target's directory; a leftover from a failed run is removed on the way out. */
+namespace {
+
 struct temp_file {
 	std::string path;
 	int fd = -1;
@@ -122,6 +128,8 @@ struct temp_file {
 			unlink(path.c_str());
 	}
 };
+
+}  // namespace
 
 /* Messages name out_file as the caller gave it; target is where it leads. */
 static int replace_file(const char *target, const char *out_file, const u8_t *img,
