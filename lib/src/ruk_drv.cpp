@@ -3,6 +3,7 @@
  * its errno negated (errno set too); callers decide what a failure means.
  */
 #include <errno.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include "ruk_drv.h"
 #include "ruklib.h"
@@ -59,6 +60,15 @@ int request_alone(int fd, unsigned long code, void *arg)
 	if (ret < 0)
 		errno = -ret;  /* the request's reason, not the release's */
 	return ret;
+}
+
+int send_file_alone(int fd, unsigned long code, const void *data, size_t size)
+{
+	file_info_t info;
+	memset(&info, 0, sizeof(info));
+	info.file_buf = static_cast<u8_t *>(const_cast<void *>(data));
+	info.file_size = static_cast<u32_t>(size);
+	return request_alone(fd, code, &info);
 }
 
 int request_val_alone(int fd, unsigned long code, unsigned long value)

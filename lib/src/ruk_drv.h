@@ -7,6 +7,7 @@
 #ifndef RUK_DRV_H
 #define RUK_DRV_H
 
+#include <stddef.h>
 #include "ruk_errno.h"
 
 namespace ruk_internal {
@@ -24,6 +25,8 @@ int request_val(int fd, unsigned long code, unsigned long value);
  * sent; any other lock failure gives its own errno.
  */
 int request_alone(int fd, unsigned long code, void *arg);
+/* A file's bytes handed to the driver whole (size checked by the caller), alone. */
+int send_file_alone(int fd, unsigned long code, const void *data, size_t size);
 int request_val_alone(int fd, unsigned long code, unsigned long value);
 
 }  // namespace ruk_internal

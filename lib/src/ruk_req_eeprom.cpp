@@ -26,10 +26,5 @@ int ruk_eeprom_write(int fd, const void *data, size_t size)
 		return fail_with(EINVAL);
 	if (size > RUK_EEPROM_SIZE)
 		return fail_with(EFBIG);
-	file_info_t info;
-	memset(&info, 0, sizeof(info));
-	info.file_buf = static_cast<u8_t *>(const_cast<void *>(data));
-	info.file_size = static_cast<u32_t>(size);
-	/* An update is alone on the card. */
-	return request_alone(fd, RUK_IOC_EEPROM_UPDATE, &info);
+	return send_file_alone(fd, RUK_IOC_EEPROM_UPDATE, data, size);
 }

@@ -36,10 +36,5 @@ int ruk_send_ssd_fw(int fd, const void *image, size_t size)
 		return fail_with(EINVAL);
 	if (size > UINT32_MAX)
 		return fail_with(EFBIG);
-	file_info_t info;
-	memset(&info, 0, sizeof(info));
-	info.file_buf = static_cast<u8_t *>(const_cast<void *>(image));
-	info.file_size = static_cast<u32_t>(size);
-	/* An update is alone on the card. */
-	return request_alone(fd, RUK_IOC_SSD_FW_UPDATE, &info);
+	return send_file_alone(fd, RUK_IOC_SSD_FW_UPDATE, image, size);
 }
