@@ -232,7 +232,10 @@ int ruk_update_package(int fd, char *filename, int force);
  * (RUK_PLAN_RESET_PENDING). changes is the count the update would return.
  * record_repair says the update would also rewrite a firmware record copy
  * an interrupted write left behind, which it does even with no image to
- * apply.
+ * apply. An image is older when both versions order: numbers compare as
+ * numbers, and texts with the same words before their first digit by
+ * their dotted numbers ("RUK-FW 2.4.1" before "RUK-FW 2.5.0"); versions
+ * that do not order are not older.
  */
 enum { RUK_PLAN_APPLY = 0, RUK_PLAN_CURRENT = 1, RUK_PLAN_RESET_PENDING = 2 };
 
@@ -241,6 +244,7 @@ typedef struct ruk_plan_image {
 	char version[FW_VER_LEN + 1];  /* the package's */
 	char card[FW_VER_LEN + 1];     /* the card's, as the update compares it */
 	int action;                    /* RUK_PLAN_* */
+	int older;                     /* 1: the package's version is older than the card's */
 } ruk_plan_image_t;
 
 typedef struct ruk_pkg_plan {
@@ -278,6 +282,17 @@ int ruk_plan_package(int fd, const char *filename, ruk_pkg_plan_t *plan);
  */
 #define RUK_RECORD_INVALID 1
 int ruk_get_rec_versions(int fd, char *pkg_ver, char *uboot_ver);
+/*
+ * Firmware waiting for a reset: 1 when the firmware record's newest entry
+ * names a firmware other than the one the card runs (an update wrote it;
+ * it starts at the next firmware reset), its version in waiting (FW_VER_LEN
+ * + 1 bytes); 0 when none waits or no record copy is valid, waiting empty.
+ * running is the version the card runs (r_fw_ver of a ruk_get_info just
+ * made), or NULL to ask the card. The negated errno when the card does not
+ * answer or its record cannot be read. Takes the card's lock; call it with
+ * the lock held to bound the wait.
+ */
+int ruk_get_reset_pending(int fd, const char *running, char *waiting);
 
 /*
  * The card's memory through the driver's IO request. ruk_read and

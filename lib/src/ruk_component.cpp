@@ -248,6 +248,61 @@ bool ruk_internal::image_is_current(const fw_hdr_t *hdr, const ruk_info_t *info,
 	return strncmp(ver, card, FW_VER_LEN) == 0;
 }
 
+namespace {
+
+/* The dotted numbers of a version from p on, at most max of them; their count. */
+size_t dotted_numbers(const char *p, const char *end, unsigned long *nums, size_t max)
+{
+	size_t n = 0;
+	while (p < end && n < max && *p >= '0' && *p <= '9') {
+		unsigned long v = 0;
+		while (p < end && *p >= '0' && *p <= '9' && v < 100000000UL)
+			v = v * 10 + static_cast<unsigned long>(*p++ - '0');
+		nums[n++] = v;
+		if (p < end && *p == '.')
+			p++;
+		else
+			break;
+	}
+	return n;
+}
+
+}  // namespace
+
+bool ruk_internal::version_older(u32_t type, const char *ver, const char *card)
+{
+	const component *c = component_for(type);
+	size_t vl = strnlen(ver, FW_VER_LEN), cl = strnlen(card, FW_VER_LEN);
+	if (!c || vl == 0 || cl == 0)
+		return false;
+	if (c->numeric) {
+		/* The texts are cut at FW_VER_LEN: copies end within their room. */
+		char v[FW_VER_LEN + 1] = "", k[FW_VER_LEN + 1] = "";
+		memcpy(v, ver, vl);
+		memcpy(k, card, cl);
+		char *vend, *kend;
+		unsigned long a = strtoul(v, &vend, 10), b = strtoul(k, &kend, 10);
+		return vend != v && kend != k && a < b;
+	}
+	auto first_digit = [](const char *t, size_t len) {
+		size_t i = 0;
+		while (i < len && (t[i] < '0' || t[i] > '9'))
+			i++;
+		return i;
+	};
+	size_t vp = first_digit(ver, vl), cp = first_digit(card, cl);
+	if (vp >= vl || cp >= cl || vp != cp || strncmp(ver, card, vp) != 0)
+		return false;
+	constexpr size_t MAX_PARTS = 8;
+	unsigned long a[MAX_PARTS], b[MAX_PARTS];
+	size_t na = dotted_numbers(ver + vp, ver + vl, a, MAX_PARTS);
+	size_t nb = dotted_numbers(card + cp, card + cl, b, MAX_PARTS);
+	for (size_t i = 0; i < na && i < nb; i++)
+		if (a[i] != b[i])
+			return a[i] < b[i];
+	return na < nb;
+}
+
 void ruk_internal::card_version_text(u32_t type, const ruk_info_t *info, const FW_REC *rec, char *out, size_t len)
 {
 	const component *c = component_for(type);

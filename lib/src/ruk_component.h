@@ -57,6 +57,14 @@ const component *component_for(u32_t type);
  */
 int component_step(const component *c, image_step *s, int action);
 
+/*
+ * Whether an image's version ver is older than the card's (card, as
+ * card_version gives it): numbers compare as numbers, texts with the same
+ * words before their first digit by their dotted numbers. Versions that do
+ * not order (another prefix, no number, an empty card version) are not.
+ */
+bool version_older(u32_t type, const char *ver, const char *card);
+
 /* The firmware's apply (ruk_fw_record.cpp): the record repaired, a slot written. */
 int apply_firmware(image_step *s);
 

@@ -311,6 +311,17 @@ int ruk_internal::set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, c
 	return write_fw_rec_copies(fd, fw_rec, failed);
 }
 
+bool ruk_internal::fw_rec_waiting_firmware(const FW_REC *rec, const char *running, char *waiting)
+{
+	const FW_ENT *e = &rec->rec_fw_ent[0];
+	waiting[0] = '\0';
+	if (check_fw_rec(rec) != 0 || ent_free(e) || ent_named(e, running))
+		return false;
+	memcpy(waiting, e->fw_ver, FW_VER_LEN);
+	waiting[FW_VER_LEN] = '\0';
+	return true;
+}
+
 bool ruk_internal::fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr)
 {
 	const FW_ENT *e = &rec->rec_fw_ent[0];

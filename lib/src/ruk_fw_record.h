@@ -54,6 +54,14 @@ int set_fw_rec_version(int fd, FW_REC *fw_rec, size_t field_off, const char *ver
  * written by an earlier run, waiting for the reset that starts it.
  */
 bool fw_rec_names_image(const FW_REC *rec, const fw_hdr_t *hdr);
+/*
+ * The firmware the record copy's newest entry names when the card runs
+ * another (running: its version): written by an update, it starts at the
+ * next firmware reset. Its version into waiting (FW_VER_LEN + 1 bytes);
+ * false, waiting empty, when the copy is not valid, the entry is free or
+ * names the running firmware.
+ */
+bool fw_rec_waiting_firmware(const FW_REC *rec, const char *running, char *waiting);
 
 }  // namespace ruk_internal
 

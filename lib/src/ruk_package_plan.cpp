@@ -127,6 +127,7 @@ int ruk_internal::plan_images(int fd, const pkg_hdr_t *pkg, const ruk_info_t *in
 		ruk_plan_image_t *pi = &plan->image[i];
 		pi->type = img->hdr_gen.hdr_type;
 		card_version_text(pi->type, info, &rec.repaired, pi->card, sizeof(pi->card));
+		pi->older = version_older(pi->type, img->hdr_gen.hdr_ver, pi->card);
 		keeps_version |= component_for(pi->type)->record_field != 0;
 		pi->action = image_action(img, info, &rec);
 		if (pi->action == RUK_PLAN_APPLY)
@@ -194,4 +195,28 @@ int ruk_get_rec_versions(int fd, char *pkg_ver, char *uboot_ver)
 	copy_text(pkg_ver, FW_VER_LEN + 1, rec.repaired.rec_pkg_ver, FW_VER_LEN);
 	copy_text(uboot_ver, FW_VER_LEN + 1, rec.repaired.rec_uboot_ver, FW_VER_LEN);
 	return 0;
+}
+
+int ruk_get_reset_pending(int fd, const char *running, char *waiting)
+{
+	waiting[0] = '\0';
+	card_lock_guard lock(fd);
+	if (!lock.held())
+		return ruk_internal::fail_errno();
+	char version[FW_VER_LEN + 1];
+	if (running) {
+		copy_text(version, sizeof(version), running, FW_VER_LEN);
+	} else {
+		ruk_info_t info;
+		int ret = ruk_get_info(fd, &info);
+		if (ret != 0)
+			return ret;
+		copy_text(version, sizeof(version), info.r_fw_ver, sizeof(info.r_fw_ver));
+	}
+	record_view rec;
+	if (read_record(fd, &rec) != 0)
+		return ruk_internal::fail_errno();
+	if (!rec.valid)
+		return 0;
+	return fw_rec_waiting_firmware(&rec.repaired, version, waiting) ? 1 : 0;
 }

@@ -37,7 +37,7 @@ and once the trouble is over the card is exported whole again.
   $ card() { grep "node=\"/dev/tvruk$1\"" "$2" | sort; }
   $ scrape > alone.prom
   $ card 1 alone.prom | grep -c .
-  79
+  80
 
 Each row: the trouble, two scrapes, the trouble over, then scrapes until the
 card is whole again (a hung read has to finish first).

@@ -16,7 +16,7 @@ their names, flags as true or false, and nothing the metrics lack.
   $ three > cards.prom
   [1]
   $ python3 "$TESTDIR/json_agrees.py" "$SCHEMA" cards.json cards.prom
-  the document follows the schema; 289 values agree with the metrics
+  the document follows the schema; 293 values agree with the metrics
 
 Its shape: per card the node, serial, whether it was read and whether it was
 busy, then its values, or the error for a card that could not be read; then
@@ -34,14 +34,14 @@ the exporter's own figures.
   >             print("   ", key, json.dumps(values[key]))
   > print(sorted(doc["exporter"]))
   > '
-  {"node": "/dev/tvruk0", "serial": "RK2411000123", "up": true, "busy": false} 54 values
+  {"node": "/dev/tvruk0", "serial": "RK2411000123", "up": true, "busy": false} 55 values
       supercapState "charged"
       supercapVoltageVolts 4.9
       supercapCapacitanceRatio 0.95
       dramSizeBytes 8589934592
       dataValid true
       boardRevision "3.2"
-  {"node": "/dev/tvruk1", "serial": "RK2411000123", "up": true, "busy": false} 51 values
+  {"node": "/dev/tvruk1", "serial": "RK2411000123", "up": true, "busy": false} 52 values
       supercapState "unknown"
       supercapVoltageVolts 4.9
       dramSizeBytes 8589934592

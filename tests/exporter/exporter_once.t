@@ -95,6 +95,9 @@ project's (checked below).
   # HELP ruk_data_valid 1 when the DRAM data is valid.
   # TYPE ruk_data_valid gauge
   ruk_data_valid{node="/dev/tvruk0",serial="RK2411000123"} 1
+  # HELP ruk_reset_pending 1 when firmware written to the card waits for the firmware reset that starts it (absent while another program keeps the card).
+  # TYPE ruk_reset_pending gauge
+  ruk_reset_pending{node="/dev/tvruk0",serial="RK2411000123"} 0
   # HELP ruk_write_ready 1 when the card accepts writes.
   # TYPE ruk_write_ready gauge
   ruk_write_ready{node="/dev/tvruk0",serial="RK2411000123"} 1
@@ -321,9 +324,9 @@ second only as not up, with its reason; the status is 1.
   ruk_exporter_cards 2
   ruk_exporter_cards_failing 1
   $ grep -v '^#' two.prom | grep -c 'node="/dev/tvruk0"'
-  80
+  81
   $ grep -v '^#' healthy.prom | grep -c 'node="/dev/tvruk0"'
-  80
+  81
   $ promtool check metrics < two.prom
 
 A node given twice is one card, read once: its series, counters included,

@@ -30,6 +30,9 @@ versions; every other value is there as when the card is alone.
   alone only: # HELP ruk_package_info The package last applied and the boot loader, as the firmware record keeps them (absent when the card was busy or no record copy is valid).
   alone only: # TYPE ruk_package_info gauge
   alone only: ruk_package_info{bootloader="RUK-BOOT 1.6.2",node="/dev/tvruk0",package="RUK-PKG 2.4.1",serial="RK2411000123"} 1
+  alone only: # HELP ruk_reset_pending 1 when firmware written to the card waits for the firmware reset that starts it (absent while another program keeps the card).
+  alone only: # TYPE ruk_reset_pending gauge
+  alone only: ruk_reset_pending{node="/dev/tvruk0",serial="RK2411000123"} 0
   [1]
   $ kill "$(cat holder.pid)"; wait
 
@@ -83,5 +86,5 @@ only requests that read, and the window selections of the board revision.
        20 GET_BACKUP_STATS
        20 GET_INFO
        20 GET_STATUS
-       60 MMAP_FLASH
-      120 SET_FLASH_WINDOW
+      100 MMAP_FLASH
+      200 SET_FLASH_WINDOW

@@ -45,7 +45,7 @@ CLOCK_SLACK = 2.0  # seconds between the exporter's clock reading and ours
 # Series that move with the update and reset, or with the clock, or belong
 # to the HTTP server rather than the card; checked one by one below.
 MOVING = {"ruk_card_busy", "ruk_board_info", "ruk_package_info", "ruk_card_info",
-          "ruk_firmware_uptime_seconds",
+          "ruk_firmware_uptime_seconds", "ruk_reset_pending",
           "ruk_events_unread", "ruk_supercap_next_health_check_timestamp_seconds",
           "ruk_exporter_scrape_duration_seconds"}
 
@@ -156,6 +156,7 @@ def check_scrapes(scrapes, before, after, reset_start, reset_end):
             busy_seen += 1
             check(not board, where + ": busy, yet a board revision")
             check(not e2e.series(s, "ruk_package_info", node=NODE), where + ": busy, yet record versions")
+            check(not e2e.series(s, "ruk_reset_pending", node=NODE), where + ": busy, yet a pending reset")
             check(e2e.one(s, "ruk_exporter_scrape_duration_seconds") >= LOCK_BOUND - 0.1,
                   where + ": busy before the lock's bound")
         else:
@@ -167,6 +168,9 @@ def check_scrapes(scrapes, before, after, reset_start, reset_end):
             record = records.index(versions)
 
         now = identity(s)
+        pending = e2e.series(s, "ruk_reset_pending", node=NODE)
+        check(not pending or pending[0][1] == 0 or now == old_id,
+              where + ": a reset pending while the new firmware runs")
         check(now in (old_id, new_id), "%s: versions and uptime %s, neither old %s nor new %s"
               % (where, now, old_id, new_id))
         if now == new_id:
@@ -185,6 +189,9 @@ def check_scrapes(scrapes, before, after, reset_start, reset_end):
         events = unread
         diff = set(steady(s).items()) ^ set(steady(old_s).items())
         check(not diff, "%s: series that differ from before: %s" % (where, sorted(diff)))
+    check(e2e.one(old_s, "ruk_reset_pending", node=NODE) == 0
+          and e2e.one(new_s, "ruk_reset_pending", node=NODE) == 0,
+          "a reset pending before the update or after the reset")
     return busy_seen, news
 
 

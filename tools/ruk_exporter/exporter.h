@@ -12,6 +12,7 @@
 #include <prometheus/registry.h>
 
 #include "card_sample.h"
+#include "write_all.h"
 
 /* metrics_prom.cpp: every series of the scrape into reg. */
 void fill_registry(prometheus::Registry &reg, const scrape_result &scrape);
@@ -28,8 +29,6 @@ std::string json_text(const scrape_result &scrape);
  * -1 after a message on standard error.
  */
 int write_textfile(const std::string &dir, const std::string &text);
-/* All of text to fd; false with errno set when it could not be written. */
-bool write_all(int fd, const std::string &text);
 
 /*
  * listen_address.cpp: "PORT" or "ADDR:PORT" (ADDR an IPv4 address,

@@ -25,23 +25,6 @@ int fail(const std::string &what, int err)
 
 }  // namespace
 
-bool write_all(int fd, const std::string &text)
-{
-	size_t done = 0;
-	while (done < text.size()) {
-		ssize_t n = write(fd, text.data() + done, text.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0) {
-			if (n == 0)
-				errno = EIO;
-			return false;
-		}
-		done += static_cast<size_t>(n);
-	}
-	return true;
-}
-
 int write_textfile(const std::string &dir, const std::string &text)
 {
 	std::string path = dir + "/ruk.prom";

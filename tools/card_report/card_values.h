@@ -4,8 +4,8 @@
  * the key in the JSON form, and how the value comes out of a card_sample.
  * A getter that gives nothing leaves the value out for that card.
  */
-#ifndef RUK_EXPORTER_CARD_VALUES_H
-#define RUK_EXPORTER_CARD_VALUES_H
+#ifndef RUK_CARD_REPORT_CARD_VALUES_H
+#define RUK_CARD_REPORT_CARD_VALUES_H
 
 #include <cstdint>
 #include <optional>
@@ -64,4 +64,4 @@ std::span<const flag_row> flag_rows();
 /* The name of code in row's table, or UNKNOWN_STATE. */
 const char *state_text(const state_row &row, uint32_t code);
 
-#endif /* RUK_EXPORTER_CARD_VALUES_H */
+#endif /* RUK_CARD_REPORT_CARD_VALUES_H */

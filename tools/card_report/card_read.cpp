@@ -6,7 +6,8 @@
  * reading would pass stale or zeroed values for real ones. The device
  * information goes first: it names the card, so a card whose later
  * requests fail keeps its serial label. Only the board revision and the
- * firmware record's versions need the flash window, so only they take the
+ * firmware record's versions (and whether a written firmware waits for
+ * its reset) need the flash window, so only they take the
  * card's lock; a card held past the card timeout is still up, marked busy
  * and without them. A revision the board data does not give, or a record
  * with no valid copy, is left out as well; the library tells those from a
@@ -114,7 +115,7 @@ void fill_backup(card_sample &s, const backup_stats_t &b)
 }
 
 /* The values read through the flash window, under the card's lock: 0 or errno. */
-int read_flash_values(int fd, card_sample &s)
+int read_flash_values(int fd, const char *running, card_sample &s)
 {
 	int major = 0, minor = 0;
 	int known = ruk_read_board_id(fd, &major, &minor);
@@ -130,6 +131,12 @@ int read_flash_values(int fd, card_sample &s)
 	} else if (rec < 0) {
 		return -rec;
 	}
+	char waiting[FW_VER_LEN + 1];
+	int pending = ruk_get_reset_pending(fd, running, waiting);
+	if (pending < 0)
+		return -pending;
+	s.reset_pending = pending == 1;
+	s.waiting_firmware = valid_text(waiting, sizeof(waiting));
 	return 0;
 }
 
@@ -180,7 +187,7 @@ card_sample read_card(const std::string &node, std::chrono::steady_clock::time_p
 			return failed(s, "flock", -ret);
 		s.busy = true;
 	} else {
-		int err = read_flash_values(fd, s);
+		int err = read_flash_values(fd, info.r_fw_ver, s);
 		ruk_unlock_card(fd);
 		if (err != 0)
 			return failed(s, "flash window", err);

@@ -3,8 +3,8 @@
  * the firmware or the flash left; outputs need UTF-8, so a byte that does
  * not belong to a character becomes U+FFFD.
  */
-#ifndef RUK_EXPORTER_CARD_TEXT_H
-#define RUK_EXPORTER_CARD_TEXT_H
+#ifndef RUK_CARD_REPORT_CARD_TEXT_H
+#define RUK_CARD_REPORT_CARD_TEXT_H
 
 #include <string.h>
 
@@ -36,4 +36,4 @@ inline std::string card_serial(const ruk_info_t &info)
 	return valid_text(sn, sizeof(sn));
 }
 
-#endif /* RUK_EXPORTER_CARD_TEXT_H */
+#endif /* RUK_CARD_REPORT_CARD_TEXT_H */

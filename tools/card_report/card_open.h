@@ -3,8 +3,8 @@
  * of scope. The library opens only a path that is a card (ruk_open_card):
  * fd is -1 otherwise, and error() says why in the words of a read error.
  */
-#ifndef RUK_EXPORTER_CARD_OPEN_H
-#define RUK_EXPORTER_CARD_OPEN_H
+#ifndef RUK_CARD_REPORT_CARD_OPEN_H
+#define RUK_CARD_REPORT_CARD_OPEN_H
 
 #include <string.h>
 #include <unistd.h>
@@ -39,4 +39,4 @@ struct card_open {
 	}
 };
 
-#endif /* RUK_EXPORTER_CARD_OPEN_H */
+#endif /* RUK_CARD_REPORT_CARD_OPEN_H */

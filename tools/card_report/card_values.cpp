@@ -64,6 +64,14 @@ constexpr value_row g_values[] = {
 	{"ruk_data_valid", "dataValid",
 	 "1 when the DRAM data is valid.", value_kind::flag,
 	 [](const card_sample &s) -> opt { return (s.flags & RUK_FLAG_DATA_INVALID) ? 0 : 1; }},
+	{"ruk_reset_pending", "resetPending",
+	 "1 when firmware written to the card waits for the firmware reset that starts it "
+	 "(absent while another program keeps the card).",
+	 value_kind::flag, [](const card_sample &s) -> opt {
+		 if (!s.reset_pending)
+			 return std::nullopt;
+		 return *s.reset_pending ? 1 : 0;
+	 }},
 	{"ruk_write_ready", "writeReady",
 	 "1 when the card accepts writes.", value_kind::flag,
 	 [](const card_sample &s) -> opt { return (s.flags & RUK_FLAG_WRITE_READY) ? 1 : 0; }},

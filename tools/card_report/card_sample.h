@@ -4,8 +4,8 @@
  * conversions as the device report, so both output forms and the report
  * agree. Codes stay raw; card_values.h names them.
  */
-#ifndef RUK_EXPORTER_CARD_SAMPLE_H
-#define RUK_EXPORTER_CARD_SAMPLE_H
+#ifndef RUK_CARD_REPORT_CARD_SAMPLE_H
+#define RUK_CARD_REPORT_CARD_SAMPLE_H
 
 #include <chrono>
 #include <cstdint>
@@ -32,6 +32,9 @@ struct card_sample {
 	/* The firmware record's, read under the lock when a copy is valid. */
 	std::optional<std::string> package;
 	std::optional<std::string> bootloader;
+	/* Firmware written to the card that starts at its next reset (under the lock). */
+	std::optional<bool> reset_pending;
+	std::string waiting_firmware;  /* its version, when one waits */
 	uint32_t uptime_seconds = 0;
 
 	uint32_t supercap_state = 0;
@@ -122,4 +125,4 @@ struct scrape_memory {
 scrape_result scrape(const std::vector<std::string> &nodes, std::chrono::milliseconds bound,
 		     scrape_memory *memory);
 
-#endif /* RUK_EXPORTER_CARD_SAMPLE_H */
+#endif /* RUK_CARD_REPORT_CARD_SAMPLE_H */
