@@ -1,0 +1,80 @@
+/*
+ * The two output forms and the errors. Whatever the form, standard output
+ * is written once, whole, and checked: a script must not take a cut
+ * document or text for the card's state.
+ */
+#include <errno.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "ruk.h"
+#include "write_all.h"
+
+namespace {
+
+constexpr const char *STATUS_CODES[] = {"ok",       "usage",      "no_card", "busy",
+					"not_answering", "refused", "incomplete", "failed"};
+static_assert(sizeof(STATUS_CODES) / sizeof(STATUS_CODES[0]) == ST_FAILED + 1,
+	      "one code per status");
+
+int written(const std::string &text, int status)
+{
+	if (write_all(STDOUT_FILENO, text))
+		return status;
+	std::string msg = std::string("ruk: writing the output: ") + strerror(errno) + "\n";
+	write_all(STDERR_FILENO, msg);
+	return ST_FAILED;
+}
+
+}  // namespace
+
+const char *status_code(int status)
+{
+	return status >= 0 && status <= ST_FAILED ? STATUS_CODES[status] : "failed";
+}
+
+int emit_text(const std::string &text, int status)
+{
+	return written(text, status);
+}
+
+int emit_json(const ordered_json &doc, int status)
+{
+	/* Card texts were made UTF-8 when read; replace is a second guard. */
+	auto replace = ordered_json::error_handler_t::replace;
+	return written(doc.dump(2, ' ', false, replace) + "\n", status);
+}
+
+ordered_json error_json(int status, const std::string &message)
+{
+	return {{"code", status_code(status)}, {"message", message}};
+}
+
+int fail(const invocation &inv, int status, const std::string &message)
+{
+	if (inv.json)
+		return emit_json({{"error", error_json(status, message)}}, status);
+	write_all(STDERR_FILENO, "ruk: " + message + "\n");
+	return status;
+}
+
+ordered_json time_json(int64_t unix_seconds)
+{
+	char text[32] = "";
+	time_t t = static_cast<time_t>(unix_seconds);
+	struct tm tm;
+	if (gmtime_r(&t, &tm))
+		strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &tm);
+	return {{"rfc3339", text}, {"unixSeconds", unix_seconds}};
+}
+
+std::string wall_time(int64_t unix_seconds)
+{
+	char text[64] = "";
+	time_t t = static_cast<time_t>(unix_seconds);
+	struct tm tm;
+	if (localtime_r(&t, &tm))
+		strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S %Z", &tm);
+	return text;
+}
