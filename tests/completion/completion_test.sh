@@ -162,7 +162,9 @@ check "ruksim show " card1 card2 sub
 check "ruksim show card1 info.r_fw_v" info.r_fw_ver
 check "ruksim show sub " ""
 check "ruksim set card1 fw.clock=" ""
-check "ruksim create new --" --blank
+check "ruksim create new --" --blank --serial
+check "ruksim create new --serial " ""
+check "ruksim create new --serial RK1 " ""
 check "ruksim log card1 " --clear
 check "ruksim fail card1 GET_A" GET_ALERT GET_ATTR
 check "ruksim fail card1 PING EIO --times 1 " --after --times
