@@ -286,8 +286,10 @@ pelmora_vpd_t board_default_v1(std::string_view sn)
 
 std::string board_default_serial(std::string_view sn)
 {
-	return std::string(sn.substr(0, RUK_SERIAL_AREA_LEN)) +
-	       std::string(RUK_SERIAL_AREA_LEN - std::min<size_t>(sn.size(), RUK_SERIAL_AREA_LEN), '\xff');
+	// The text as it is: unlike `board serial`, no \xHH escapes.
+	std::string area(sn.substr(0, RUK_SERIAL_AREA_LEN));
+	area.resize(RUK_SERIAL_AREA_LEN, '\xff');
+	return area;
 }
 
 bool board_serial_valid(std::string_view text, std::string &err)

@@ -25,10 +25,10 @@
 
 namespace {
 
-void set_text(char *field, size_t size, const char *text)
+void set_text(char *field, size_t size, std::string_view text)
 {
 	std::memset(field, 0, size);
-	std::memcpy(field, text, std::min(size, std::strlen(text)));
+	std::memcpy(field, text.data(), std::min(size, text.size()));
 }
 
 // Fills a text field with blanks first, as the SSD pads its identify texts.
@@ -287,7 +287,7 @@ bool make_card(const std::string &dir, bool blank, std::string_view sn, std::str
 	card_state card{};
 	if (!blank) {
 		card_defaults(card);
-		set_text(card.rec.info.r_sn, sizeof card.rec.info.r_sn, std::string(sn).c_str());
+		set_text(card.rec.info.r_sn, sizeof card.rec.info.r_sn, sn);
 	}
 	if (!folder_usable(dir, err))
 		return false;
