@@ -7,6 +7,7 @@
  */
 #include "card/board_data.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -22,12 +23,11 @@ constexpr board_area areas[] = {
 };
 
 // The healthy card: board revision 3.2, its part number and engineering
-// change level, and the serial number the card's firmware reports.
+// change level (its serial number is the one the card is made with).
 constexpr const char *dflt_id = "Tolvane Rukstore - PCIe NVRAM";
 constexpr const char *dflt_mn = "TOLVANE SEMICONDUCTORS INC";
 constexpr const char *dflt_pn = "KQ3TE51730FH-PM2v03";
 constexpr const char *dflt_ec = "03";
-constexpr const char *dflt_sn = "RK2411000123";
 constexpr const char *dflt_bn = "24110012";
 constexpr u64_t dflt_wwn = 0x5001D2A000000123;
 constexpr u8_t dflt_board_major = 3, dflt_board_minor = 2;
@@ -229,7 +229,7 @@ u8_t board_v1_checksum(const pelmora_vpd_t &v)
 						  offsetof(pelmora_vpd_t, v_checksum)));
 }
 
-ruk_vpd_t board_default_v2()
+ruk_vpd_t board_default_v2(std::string_view sn)
 {
 	ruk_vpd_t v;
 	std::memset(&v, 0, sizeof v);
@@ -247,7 +247,7 @@ ruk_vpd_t board_default_v2()
 	text(v.v_id, sizeof v.v_id, dflt_id);
 	text(v.v_pn, sizeof v.v_pn, dflt_pn);
 	text(v.v_ec, sizeof v.v_ec, dflt_ec);
-	text(v.v_sn, sizeof v.v_sn, dflt_sn);
+	put_text(reinterpret_cast<u8_t *>(v.v_sn), sizeof v.v_sn, sn);
 	text(v.v_mn, sizeof v.v_mn, dflt_mn);
 	text(v.v_bn, sizeof v.v_bn, dflt_bn);
 	put_number(v.v_wwn, wwn_len, dflt_wwn, true);
@@ -255,7 +255,7 @@ ruk_vpd_t board_default_v2()
 	return v;
 }
 
-pelmora_vpd_t board_default_v1()
+pelmora_vpd_t board_default_v1(std::string_view sn)
 {
 	pelmora_vpd_t v;
 	std::memset(&v, 0, sizeof v);
@@ -275,7 +275,7 @@ pelmora_vpd_t board_default_v1()
 	put_keyword(v.v_ec_key, v.v_ec_length, "EC", sizeof v.v_ec);
 	put_text(reinterpret_cast<u8_t *>(v.v_ec), sizeof v.v_ec, dflt_ec);
 	put_keyword(v.v_sn_key, v.v_sn_length, "SN", sizeof v.v_sn);
-	put_text(reinterpret_cast<u8_t *>(v.v_sn), sizeof v.v_sn, dflt_sn);
+	put_text(reinterpret_cast<u8_t *>(v.v_sn), sizeof v.v_sn, sn);
 	put_keyword(v.v_mn_key, v.v_mn_length, "MN", sizeof v.v_mn);
 	put_text(reinterpret_cast<u8_t *>(v.v_mn), sizeof v.v_mn, dflt_mn);
 	put_keyword(v.v_rv_key, v.v_rv_length, "RV", sizeof v.v_checksum);
@@ -284,11 +284,33 @@ pelmora_vpd_t board_default_v1()
 	return v;
 }
 
-std::string board_default_serial()
+std::string board_default_serial(std::string_view sn)
 {
-	std::string area, err;
-	board_serial_area(dflt_sn, area, err);
+	// The text as it is: unlike `board serial`, no \xHH escapes.
+	std::string area(sn.substr(0, RUK_SERIAL_AREA_LEN));
+	area.resize(RUK_SERIAL_AREA_LEN, '\xff');
 	return area;
+}
+
+bool board_serial_valid(std::string_view text, std::string &err)
+{
+	if (text.empty()) {
+		err = "the serial number is empty";
+		return false;
+	}
+	for (char c : text)
+		if (c < 0x20 || c > 0x7E) {
+			err = cat("serial number '",
+				  escape_text(reinterpret_cast<const u8_t *>(text.data()), text.size()),
+				  "' holds characters that are not printable ASCII");
+			return false;
+		}
+	if (text.size() > RUK_SERIAL_AREA_LEN) {
+		err = cat("serial number '", text, "' is longer than ",
+			  std::to_string(RUK_SERIAL_AREA_LEN), " characters");
+		return false;
+	}
+	return true;
 }
 
 bool board_set_v2(ruk_vpd_t &v, std::string_view assignment, bool &checksum_given,

@@ -24,10 +24,20 @@ struct board_area {
 std::span<const board_area> board_areas();
 const board_area *find_board_area(std::string_view name);
 
-// The records and serial area of a healthy card, checksums included.
-ruk_vpd_t board_default_v2();
-pelmora_vpd_t board_default_v1();
-std::string board_default_serial();
+// The serial number of a card made without one of its own.
+inline constexpr const char *board_default_sn = "RK2411000123";
+
+// Whether TEXT can be a card's serial number: 1 to RUK_SERIAL_AREA_LEN
+// printable ASCII characters, as many as the narrowest place that keeps it
+// (the serial-number area, the version-1 record) holds. False with a
+// message otherwise.
+bool board_serial_valid(std::string_view text, std::string &err);
+
+// The records and serial area of a healthy card with serial number SN,
+// checksums included.
+ruk_vpd_t board_default_v2(std::string_view sn = board_default_sn);
+pelmora_vpd_t board_default_v1(std::string_view sn = board_default_sn);
+std::string board_default_serial(std::string_view sn = board_default_sn);
 
 // The checksums the records carry when they are right: version 2, 256 less
 // the byte sum of bytes 0-1019 (1 to 256); version 1, the byte that makes

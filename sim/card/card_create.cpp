@@ -19,15 +19,16 @@
 
 #include "base/file_util.h"
 #include "base/str_cat.h"
+#include "card/board_data.h"
 #include "card/card_flash.h"
 #include "card/card_layout.h"
 
 namespace {
 
-void set_text(char *field, size_t size, const char *text)
+void set_text(char *field, size_t size, std::string_view text)
 {
 	std::memset(field, 0, size);
-	std::memcpy(field, text, std::min(size, std::strlen(text)));
+	std::memcpy(field, text.data(), std::min(size, text.size()));
 }
 
 // Fills a text field with blanks first, as the SSD pads its identify texts.
@@ -43,7 +44,7 @@ constexpr u32_t default_flags = RUK_FLAG_WRITE_READY | RUK_FLAG_SSD_CONNECTED |
 
 void default_info(ruk_info_t &i)
 {
-	set_text(i.r_sn, sizeof i.r_sn, "RK2411000123");
+	set_text(i.r_sn, sizeof i.r_sn, board_default_sn);
 	set_text(i.r_fw_ver, sizeof i.r_fw_ver, "RUK-FW 2.4.1");
 	i.r_eeprom_ver = 3;
 	i.r_ddr_cfg_ver = 7;
@@ -279,14 +280,18 @@ void card_defaults(card_state &card)
 	}
 }
 
-bool card_create(const std::string &dir, bool blank, std::string &err)
+namespace {
+
+bool make_card(const std::string &dir, bool blank, std::string_view sn, std::string &err)
 {
 	card_state card{};
-	if (!blank)
+	if (!blank) {
 		card_defaults(card);
+		set_text(card.rec.info.r_sn, sizeof card.rec.info.r_sn, sn);
+	}
 	if (!folder_usable(dir, err))
 		return false;
-	if (!write_new(card_path(dir, card_flash_file), card_flash_image(blank), err) ||
+	if (!write_new(card_path(dir, card_flash_file), card_flash_image(blank, sn), err) ||
 	    !write_new(card_path(dir, card_nvsram_file), nvsram_image(blank), err) ||
 	    !write_new(card_path(dir, card_regs_file), regs_image(blank), err) ||
 	    !write_new(card_path(dir, card_eeprom_file), eeprom_image(blank, card.rec.info), err) ||
@@ -301,4 +306,17 @@ bool card_create(const std::string &dir, bool blank, std::string &err)
 		return false;
 	}
 	return card_save(dir, card, err);
+}
+
+}  // namespace
+
+bool card_create(const std::string &dir, bool blank, std::string &err)
+{
+	return make_card(dir, blank, board_default_sn, err);
+}
+
+bool card_create_with_serial(const std::string &dir, std::string_view sn, std::string &err)
+{
+	// Checked before the folder is made: a refused serial leaves nothing behind.
+	return board_serial_valid(sn, err) && make_card(dir, false, sn, err);
 }

@@ -84,7 +84,7 @@ void put(std::string &flash, u32_t offset, const T &rec)
 
 }  // namespace
 
-std::string card_flash_image(bool blank)
+std::string card_flash_image(bool blank, std::string_view sn)
 {
 	std::string flash(card_flash_size, '\xff');  // erased NOR reads all ones
 	if (blank)
@@ -104,9 +104,9 @@ std::string card_flash_image(bool blank)
 	put(flash, FW_REC_COPY0_OFF, rec);
 	put(flash, FW_REC_COPY1_OFF, rec);
 
-	put(flash, RUK_VPD_V2_FLASH_OFF, board_default_v2());
-	put(flash, RUK_VPD_V1_FLASH_OFF, board_default_v1());
-	std::string serial = board_default_serial();
+	put(flash, RUK_VPD_V2_FLASH_OFF, board_default_v2(sn));
+	put(flash, RUK_VPD_V1_FLASH_OFF, board_default_v1(sn));
+	std::string serial = board_default_serial(sn);
 	flash.replace(RUK_SERIAL_FLASH_OFF, serial.size(), serial);
 	return flash;
 }

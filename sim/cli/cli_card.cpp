@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/str_cat.h"
+#include "card/board_data.h"
 #include "card/card_create.h"
 #include "card/card_state.h"
 #include "card/field_text.h"
@@ -21,19 +22,32 @@ int cmd_create(cli_args args)
 {
 	std::string dir;
 	bool blank = false;
-	for (const char *a : args) {
-		if (std::strcmp(a, "--blank") == 0)
+	const char *serial = nullptr;
+	for (size_t i = 0; i < args.size(); i++) {
+		const char *a = args[i];
+		if (std::strcmp(a, "--blank") == 0) {
 			blank = true;
-		else if (a[0] == '-')
+		} else if (std::strcmp(a, "--serial") == 0) {
+			if (i + 1 == args.size())
+				return cli_fail("create: --serial needs a serial number");
+			if (serial)
+				return cli_fail("create: one serial number at a time");
+			serial = args[++i];
+		} else if (a[0] == '-') {
 			return cli_fail(std::string("create: unknown option '") + a + "'");
-		else if (dir.empty())
+		} else if (dir.empty()) {
 			dir = a;
-		else
+		} else {
 			return cli_fail("create: one folder at a time");
+		}
 	}
 	if (dir.empty())
-		return cli_fail("create: which folder? (ruksim create DIR [--blank])");
+		return cli_fail("create: which folder? (ruksim create DIR [--blank | --serial TEXT])");
 	std::string err;
+	if (serial && blank)
+		return cli_fail("create: a blank card has no serial number (--serial goes without --blank)");
+	if (serial && !board_serial_valid(serial, err))
+		return cli_fail("create: " + err);
 	// The chip's timing for new cards, so that a whole suite of tests can
 	// run on chips as slow as real ones.
 	sim_flash timing{};
@@ -41,7 +55,7 @@ int cmd_create(cli_args args)
 	bool timed = timing_text && *timing_text;
 	if (timed && !flash_timing_parse(timing, timing_text, err))
 		return cli_fail(cat("create: ", flash_timing_env, ": ", err));
-	if (!card_create(dir, blank, err))
+	if (serial ? !card_create_with_serial(dir, serial, err) : !card_create(dir, blank, err))
 		return cli_fail(err);
 	if (timed) {
 		cli_card held(dir, true);

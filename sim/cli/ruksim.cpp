@@ -26,8 +26,9 @@ struct command_row {
 };
 
 constexpr command_row commands[] = {
-	{"create", cmd_create, "create DIR [--blank]",
-	 "make a card folder: a healthy, ready card, or zeroed records and erased memories"},
+	{"create", cmd_create, "create DIR [--blank | --serial TEXT]",
+	 "make a card folder: a healthy, ready card (serial number TEXT: 1 to 18 printable\n"
+	 "      ASCII characters), or zeroed records and erased memories"},
 	{"run", cmd_run, "run --card NODE=DIR|DIR [--card ...] -- PROGRAM [ARGS...]",
 	 "run PROGRAM with the cards at those nodes (DIR alone: /dev/tvruk0)"},
 	{"show", cmd_show, "show DIR [NAME...]",

@@ -4,10 +4,12 @@
 # command names, keys and request names the programs print themselves (live,
 # from the built programs, so scripts and programs cannot drift apart).
 #
-# usage: completion_test.sh COMPLETION_DIR BIN_DIR
+# usage: completion_test.sh COMPLETION_DIR BIN_DIR MAN_SOURCE_DIR
 set -u
 comp=$(cd "${1:?completion folder}" && pwd) || exit 1
 bin=$(cd "${2:?folder of the built programs}" && pwd) || exit 1
+man=$(cd "${3:?folder of the man page sources}" && pwd) || exit 1
+scripts="rukctl rukdiag ruknvrst ruksim iospeed rukpkg ruk_exporter"
 export PATH=$bin:$PATH LC_ALL=C
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -35,7 +37,7 @@ if [[ -f $bash_completion ]]; then
 	modes+=" bash-completion"
 	export BASH_COMPLETION_USER_DIR=$tmp/share
 	mkdir -p "$tmp/share/completions"
-	ln -s "$comp"/{rukctl,rukdiag,ruknvrst,ruksim} "$tmp/share/completions/"
+	for f in $scripts; do ln -s "$comp/$f" "$tmp/share/completions/"; done
 else
 	echo "note: $bash_completion missing, lines completed without it only"
 fi
@@ -47,7 +49,7 @@ candidates()
 	bash --norc -c '
 		mode=$1 comp=$2 line=$3
 		if [[ $mode == plain ]]; then
-			for f in rukctl rukdiag ruknvrst ruksim; do source "$comp/$f" || exit 3; done
+			for f in $5; do source "$comp/$f" || exit 3; done
 		else
 			source "$4" || exit 3
 		fi
@@ -73,7 +75,7 @@ candidates()
 		[[ -z ${RUK_SHOPT-} ]] || shopt -s $RUK_SHOPT || exit 3
 		"${fn%% *}" "${COMP_WORDS[0]}" "$word" "${COMP_WORDS[COMP_CWORD - 1]}"
 		printf "%s\n" "${COMPREPLY[@]}" | sort -u
-	' _ "$1" "$comp" "$2" "$bash_completion" 2>"$tmp/stderr"
+	' _ "$1" "$comp" "$2" "$bash_completion" "$scripts" 2>"$tmp/stderr"
 }
 
 report()
@@ -162,7 +164,9 @@ check "ruksim show " card1 card2 sub
 check "ruksim show card1 info.r_fw_v" info.r_fw_ver
 check "ruksim show sub " ""
 check "ruksim set card1 fw.clock=" ""
-check "ruksim create new --" --blank
+check "ruksim create new --" --blank --serial
+check "ruksim create new --serial " ""
+check "ruksim create new --serial RK1 " ""
 check "ruksim log card1 " --clear
 check "ruksim fail card1 GET_A" GET_ALERT GET_ATTR
 check "ruksim fail card1 PING EIO --times 1 " --after --times
@@ -191,6 +195,52 @@ check "ruksim run --card /dev/tvruk5=card1 --card card2 -- rukctl " \
 	"$N0" "$N1" /dev/tvruk5 /dev/tvruk0 --version
 check "ruksim run --card card1 -- rukctl /dev/tvruk0 update pkg=a" a.pkg
 check "ruksim run --card card1 -- ruknvrst /dev/tvruk0 v" vmin vtrim
+check "ruksim run --card card1 -- iospeed " "$N0" "$N1" /dev/tvruk0 --version
+check "ruksim run --card card1 -- ruk_exporter --device " "$N0" "$N1" /dev/tvruk0
+# iospeed: the node; its other arguments are numbers.
+check "iospeed " "$N0" "$N1" --version
+check "iospeed $tmp/dev/tvruk1" "$N1"
+check "iospeed $N0 " ""
+check "iospeed $N0 4k 1m 8 " ""
+# rukpkg: commands, each one's options, --type's names and files; an
+# option's value is the next word, whatever it looks like, and after a
+# lone "--" every word is a file.
+check "rukpkg " image package --version
+check "rukpkg p" package
+check "rukpkg image " a.pkg b.pkg card1 card2 fw.img sub
+check "rukpkg image out.img --" --type --ver --ld-addr --interruptible --chksum --build-ts --size
+check "rukpkg image out.img --type " bootloader ddr_config eeprom firmware ssd_fw
+check "rukpkg image out.img --type s" ssd_fw
+check "rukpkg image out.img --interruptible " 0 1
+check "rukpkg image out.img --ver " ""
+check "rukpkg image out.img --type firmware --ver 1 --" --ld-addr --interruptible --chksum \
+	--build-ts --size
+check "rukpkg image out.img --ver --type f" fw.img
+check "rukpkg package new.pkg --" --ver --support --matrix --major --minor --count --build-ts
+check "rukpkg package new.pkg --ver 2 a" a.pkg
+check "rukpkg package new.pkg -- --" ""
+check "rukpkg package new.pkg -- s" sub
+check "rukpkg nosuch " ""
+# ruk_exporter: options that go with those given, nodes, formats, the
+# textfile's folder, the plan's package; a value in the next word or after '='.
+check "ruk_exporter " --help --version --device --once --textfile --listen --plan --format \
+	--card-timeout
+check "ruk_exporter --device " "$N0" "$N1"
+check "ruk_exporter --device=$tmp/dev/tvruk1" "$N1"
+check "ruk_exporter --device --once " --device --once --textfile --listen --plan --format \
+	--card-timeout
+check "ruk_exporter --once " --device --format --card-timeout
+check "ruk_exporter --once --format " prometheus json
+check "ruk_exporter --once --format=j" json
+check "ruk_exporter --format json " --device --once --card-timeout
+check "ruk_exporter --card-timeout 2 " --device --once --textfile --listen --format
+check "ruk_exporter --textfile " card1 card2 sub
+check "ruk_exporter --textfile=s" sub
+check "ruk_exporter --listen " ""
+check "ruk_exporter --listen 127.0.0.1:9871 " --device --card-timeout
+check "ruk_exporter --plan " a.pkg b.pkg card1 card2 fw.img sub
+check "ruk_exporter --plan=a" a.pkg
+check "ruk_exporter --device $N0 --plan a.pkg " --device
 
 # --- Candidates are never matched against files -----------------------------
 # Field names such as info.r_ssd_rsvd[0] are patterns to the shell: with
@@ -260,11 +310,59 @@ offers = "ruksim board $card v1 " "v1 fields" \
 offers = "ruksim show $card fw" "fw fields" "fw $(fields 'fw\.' '')"
 offers = "ruksim set $card fw." "fw fields" "$(fields 'fw\.' =)"
 
+if command -v ruk_exporter >/dev/null; then
+	usage=$(ruk_exporter --help)
+	offers = "ruk_exporter " "exporter options" "$(sed -n 's/^  \(--[a-z-]*\).*/\1/p' <<<"$usage")"
+	offers = "ruk_exporter --once --format " "exporter formats" \
+		"$(sed -n 's/.* --once \[--format \([a-z|]*\)\]$/\1/p' <<<"$usage" | tr '|' ' ')"
+else
+	echo "note: ruk_exporter not built, its options not compared"
+fi
+
+# rukpkg lists its options and image types in its man page, not in its
+# output: the script offers the page's lists, and rukpkg takes each.
+page=$man/rukpkg.1.scd
+page_options() {
+	awk -v cmd="$1" '/^\*[a-z]+\* _OUT_/ { on = ($0 ~ "^\\*" cmd "\\*") } /^# / { on = 0 }
+		on && /^\t\*--/' "$page" | grep -o '\*--[a-z-]*\*' | tr -d '*'
+}
+image_options=$(page_options image)
+package_options=$(page_options package)
+types=$(awk '/^\t\*--type\*/ { on = 1; next } /^\t\*--/ { on = 0 } on' "$page" |
+	grep -o '\*[a-z_]*\*' | tr -d '*')
+offers = "rukpkg image out.img --" "image options (rukpkg.1)" "$image_options"
+offers = "rukpkg package out.pkg --" "package options (rukpkg.1)" "$package_options"
+offers = "rukpkg image out.img --type " "image types (rukpkg.1)" "$types"
+# Each option is taken (given a value rukpkg may refuse, but never as an
+# unknown option), and each type name makes an image; made-up ones are
+# refused, so the checks can tell.
+takes_option() {
+	local cmd=$1 opt=$2 out
+	shift 2
+	out=$(rukpkg "$cmd" "$tmp/out" --ver v "$@" "$opt" x "$w/fw.img" 2>&1)
+	[[ $out != *"unknown option $opt"* ]]
+}
+# taken WORD COMMAND...: COMMAND succeeds, unless WORD is made up (nosuch).
+taken() {
+	local word=$1 ok=1 want=1
+	shift
+	"$@" 2>/dev/null || ok=0
+	[[ $word == *nosuch ]] && want=0
+	if ((ok == want)); then
+		passed=$((passed + 1))
+	else
+		report live "rukpkg $word" "  $( ((ok)) && echo taken || echo refused ) by rukpkg"
+	fi
+}
+for o in $image_options --nosuch; do taken "$o" takes_option image "$o" --type 0; done
+for o in $package_options --nosuch; do taken "$o" takes_option package "$o"; done
+for t in $types nosuch; do taken "$t" rukpkg image "$tmp/out" --type "$t" --ver v "$w/fw.img"; done
+
 # --- The helpers every script carries are the same in each -------------------
 for helper in _ruk_comp_words _ruk_comp_add _ruk_comp_list _ruk_comp_lines _ruk_comp_paths \
 	_ruk_comp_finish _ruk_comp_nodes; do
 	first= copies=0
-	for f in rukctl rukdiag ruknvrst ruksim; do
+	for f in $scripts; do
 		body=$(bash --norc -c 'source "$1" && declare -f "$2"' _ "$comp/$f" "$helper") || continue
 		copies=$((copies + 1))
 		if [[ -z $first ]]; then

@@ -9,9 +9,9 @@ Without arguments ruksim prints its usage, one command to a pair of lines.
   $ ruksim | head -n 5
   usage: ruksim COMMAND ...
   
-    ruksim create DIR [--blank]
-        make a card folder: a healthy, ready card, or zeroed records and erased memories
-    ruksim run --card NODE=DIR|DIR [--card ...] -- PROGRAM [ARGS...]
+    ruksim create DIR [--blank | --serial TEXT]
+        make a card folder: a healthy, ready card (serial number TEXT: 1 to 18 printable
+        ASCII characters), or zeroed records and erased memories
 
 help also says what the card answers to each request.
 
@@ -154,6 +154,60 @@ Several cards go on their own nodes; the driver counts them.
   GET_DEV_COUNT [2] = 0
   $ ruksim run --card /dev/tvruk0=card --card /dev/tvruk1=second -- ruksim_probe /dev/tvruk1 stat
   char 240:1 0660
+
+Each card can be made with a serial number of its own, so that cards side
+by side can be told apart: the device information, the EEPROM, both VPD
+records and the serial-number area hold it.
+
+  $ ruksim create fleet0 --serial RK2501000001
+  $ ruksim create fleet1 --serial 'RK-2501 B/2 CARD-X'
+  $ fleet() { ruksim run --card /dev/tvruk0=fleet0 --card /dev/tvruk1=fleet1 -- "$@"; }
+  $ for n in 0 1; do fleet rukctl /dev/tvruk$n info | grep -o '"device":"[^"]*"'; done
+  "device":"RK2501000001"
+  "device":"RK-2501 B/2 CARD-X"
+  $ fleet rukctl /dev/tvruk1 vpd | grep Serial
+  Serial Number\t\t: RK-2501 B/2 CARD-X (esc)
+  $ fleet rukctl /dev/tvruk1 vpd old | grep -A2 'Key.*SN'
+  Key\t\t\t: SN (esc)
+  Key Length\t\t: 18 (esc)
+  Value\t\t\t: RK-2501 B/2 CARD-X (esc)
+  $ fleet rukctl /dev/tvruk0 read_eeprom | head -c 20 | od -An -c
+     R   U   K   E 003 001 377 377   R   K   2   5   0   1   0   0
+     0   0   0   1
+  $ ruksim show fleet1 info.r_sn
+  info.r_sn=RK-2501 B/2 CARD-X
+
+A serial number the card cannot hold is refused, and no card is made: one
+that is empty, longer than the 18 characters of the serial-number area, or
+not all printable ASCII. A blank card holds none.
+
+  $ ruksim create bad --serial ''
+  ruksim: create: the serial number is empty
+  [2]
+  $ ruksim create bad --serial RK-2501 B/2 CARD-XY
+  ruksim: create: one folder at a time
+  [2]
+  $ ruksim create bad --serial 'RK-2501 B/2 CARD-XY'
+  ruksim: create: serial number 'RK-2501 B/2 CARD-XY' is longer than 18 characters
+  [2]
+  $ ruksim create bad --serial "$(printf 'RK\t01')"
+  ruksim: create: serial number 'RK\x0901' holds characters that are not printable ASCII
+  [2]
+  $ ruksim create bad --serial "$(printf 'RK\303\2511')"
+  ruksim: create: serial number 'RK\xc3\xa91' holds characters that are not printable ASCII
+  [2]
+  $ ruksim create bad --serial
+  ruksim: create: --serial needs a serial number
+  [2]
+  $ ruksim create bad --serial RK1 --serial RK2
+  ruksim: create: one serial number at a time
+  [2]
+  $ ruksim create bad --blank --serial RK1
+  ruksim: create: a blank card has no serial number (--serial goes without --blank)
+  [2]
+  $ ls bad
+  ls: cannot access 'bad': No such file or directory
+  [2]
 
 A request code the driver does not know fails with ENOTTY, and a card whose
 folder is gone cannot be opened.

@@ -329,6 +329,20 @@ second only as not up, with its reason; the status is 1.
   81
   $ promtool check metrics < two.prom
 
+Cards made with serial numbers of their own: every series of a card carries
+its serial number.
+
+  $ ruksim create own0 --serial RK2501000001
+  $ ruksim create own1 --serial 'RK-2501 B/2'
+  $ ruksim run --card /dev/tvruk0=$PWD/own0 --card /dev/tvruk1=$PWD/own1 -- \
+  >   ruk_exporter --once > own.prom
+  $ grep -v '^#' own.prom | sed -n 's/.*node="\([^"]*\)".*serial="\([^"]*\)".*/\1 \2/p' | sort | uniq
+  /dev/tvruk0 RK2501000001
+  /dev/tvruk1 RK-2501 B/2
+  $ grep -v '^#' own.prom | grep node= | grep -vc serial=
+  0
+  [1]
+
 A node given twice is one card, read once: its series, counters included,
 are those of a single reading.
 

@@ -49,6 +49,7 @@ What each package holds (the debug symbol packages beside them aside):
   ./lib/systemd/system/ruk-exporter-textfile.timer
   ./lib/systemd/system/ruk-exporter.service
   ./usr/sbin/ruk_exporter
+  ./usr/share/bash-completion/completions/ruk_exporter
   ./usr/share/doc/ruk-exporter/changelog.gz
   ./usr/share/doc/ruk-exporter/copyright
   ./usr/share/man/man8/ruk_exporter.8.gz
@@ -59,6 +60,7 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/bin/rukpkg
   ./usr/bin/ruksim
   ./usr/lib/MULTIARCH/ruksim/libruksim.so
+  ./usr/share/bash-completion/completions/rukpkg
   ./usr/share/bash-completion/completions/ruksim
   ./usr/share/doc/ruk-sim/changelog.gz
   ./usr/share/doc/ruk-sim/copyright
@@ -70,6 +72,7 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/sbin/rukctl
   ./usr/sbin/rukdiag
   ./usr/sbin/ruknvrst
+  ./usr/share/bash-completion/completions/iospeed
   ./usr/share/bash-completion/completions/rukctl
   ./usr/share/bash-completion/completions/rukdiag
   ./usr/share/bash-completion/completions/ruknvrst

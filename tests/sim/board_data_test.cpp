@@ -3,6 +3,7 @@
  * values with their checksums, and the serial-number area.
  */
 #include <cstring>
+#include <unistd.h>
 
 #include "base/file_util.h"
 #include "card/board_data.h"
@@ -100,6 +101,34 @@ TEST(BoardData, SerialAreaIsPaddedAsErasedFlash)
 	EXPECT_FALSE(board_serial_area("0123456789012345678", area, err));
 }
 
+TEST(BoardData, SerialNumberFitsEveryPlaceTheCardKeepsIt)
+{
+	struct row {
+		std::string text;
+		bool valid;
+		const char *why;  // part of the message when refused
+	};
+	const row rows[] = {
+		{"A", true, ""},
+		{"RK2501000001", true, ""},
+		{std::string(RUK_SERIAL_AREA_LEN, '9'), true, ""},
+		{"Z-9 ~!\\", true, ""},
+		{"", false, "empty"},
+		{std::string(RUK_SERIAL_AREA_LEN + 1, '9'), false, "longer than 18 characters"},
+		{"RK\n01", false, "'RK\\x0a01' holds characters that are not printable ASCII"},
+		{"RK\x7f", false, "not printable ASCII"},
+		{"RK\xc3\xa9", false, "not printable ASCII"},
+		{std::string("RK\0X", 4), false, "not printable ASCII"},
+	};
+	for (const row &r : rows) {
+		std::string err;
+		EXPECT_EQ(board_serial_valid(r.text, err), r.valid) << r.text;
+		if (!r.valid) {
+			EXPECT_NE(err.find(r.why), std::string::npos) << r.text << ": " << err;
+		}
+	}
+}
+
 class BoardCardTest : public TempDirTest {};
 
 TEST_F(BoardCardTest, NewCardCarriesTheSetAndABlankOneNone)
@@ -121,6 +150,42 @@ TEST_F(BoardCardTest, NewCardCarriesTheSetAndABlankOneNone)
 				 RUK_VPD_V2_FLASH_OFF));
 	ruk_vpd_t dflt = board_default_v2();
 	EXPECT_EQ(std::memcmp(&v2, &dflt, sizeof v2), 0);
+}
+
+// The serial number a card is made with is in every place the tools read
+// one from: the device information, the EEPROM, both VPD records and the
+// serial-number area; the rest of the board data stays the factory's.
+TEST_F(BoardCardTest, NewCardCarriesItsOwnSerialNumber)
+{
+	const std::string sn = "RK2501000042XYZ";
+	std::string err, card = path("card");
+	ASSERT_TRUE(card_create_with_serial(card, sn, err)) << err;
+	card_state state;
+	ASSERT_TRUE(card_load(card, state, err)) << err;
+	EXPECT_EQ(state.rec.info.r_sn, sn);
+	std::string eeprom = read_file(card_path(card, card_eeprom_file));
+	EXPECT_EQ(eeprom.substr(8, sn.size() + 1), sn + '\xff');
+	std::string flash = read_file(card_path(card, card_flash_file));
+	ruk_vpd_t v2, dflt2 = board_default_v2();
+	pelmora_vpd_t v1, dflt1 = board_default_v1();
+	std::memcpy(&v2, flash.data() + RUK_VPD_V2_FLASH_OFF, sizeof v2);
+	std::memcpy(&v1, flash.data() + RUK_VPD_V1_FLASH_OFF, sizeof v1);
+	EXPECT_EQ(std::string(v2.v_sn), sn);
+	EXPECT_EQ(std::string(v1.v_sn, sn.size() + 1), sn + '\0');
+	EXPECT_EQ(v2.v_checksum, board_v2_checksum(v2));
+	EXPECT_EQ(v1.v_checksum, board_v1_checksum(v1));
+	EXPECT_STREQ(v2.v_pn, dflt2.v_pn);
+	EXPECT_EQ(std::memcmp(v1.v_wwn, dflt1.v_wwn, sizeof v1.v_wwn), 0);
+	EXPECT_EQ(flash.substr(RUK_SERIAL_FLASH_OFF, RUK_SERIAL_AREA_LEN),
+		  sn + std::string(RUK_SERIAL_AREA_LEN - sn.size(), '\xff'));
+}
+
+TEST_F(BoardCardTest, RefusedSerialNumberMakesNoFolder)
+{
+	std::string err;
+	EXPECT_FALSE(card_create_with_serial(path("card"), std::string(19, 'A'), err));
+	EXPECT_NE(err.find("longer than"), std::string::npos) << err;
+	EXPECT_NE(::access(path("card").c_str(), F_OK), 0);
 }
 
 TEST_F(BoardCardTest, RuksimBoardWritesErasesAndZeroes)
