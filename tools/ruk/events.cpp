@@ -101,8 +101,12 @@ std::string padded(std::string text, size_t width)
 
 std::string card_text(const card_read &c, bool clear)
 {
-	if (c.status != ST_OK)
-		return heading(c) + ": " + status_code(c.status) + ": " + c.error + "\n";
+	if (c.status != ST_OK) {
+		std::string what = status_code(c.status);  /* "not_answering": "not answering" */
+		for (char &ch : what)
+			ch = ch == '_' ? ' ' : ch;
+		return heading(c) + ": " + what + ": " + c.error + "\n";
+	}
 	if (c.events.empty())
 		return heading(c) + ": no unread event\n";
 	size_t n = c.events.size();
