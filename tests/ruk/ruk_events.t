@@ -158,6 +158,13 @@ the first failing card's.
   /dev/tvruk0 'RK2411000123' 1 [36] None
   /dev/tvruk1 'RK2411000456' 2 [12, 43] None
   /dev/tvruk2 '' None [] {'code': 'not_answering', 'message': 'GET_INFO: Timer expired'}
+A card named twice, by node and by serial number, is shown (and cleared)
+once.
+
+  $ ruksim event card add 42 0 --time 1700000520
+  $ ruk events --clear /dev/tvruk0 RK2411000123
+  /dev/tvruk0 (serial RK2411000123): 1 unread event, cleared
+    2023-11-14 22:22:00 UTC  info     Data Restore Started: 0x0
   $ ruk events /dev/tvruk0 RK2411000456
   /dev/tvruk0 (serial RK2411000123): no unread event
   /dev/tvruk1 (serial RK2411000456): no unread event
@@ -182,9 +189,8 @@ busy, 3, after the same wait as the other tools, and nothing consumed.
   valid
   $ ruksim hold card release
   $ wait
-  $ ruksim event card list | sed -n '1p;/num=8 /p'
-  rd=10 wr=12 max=1024 unread=2
-  11: time=1700000600 num=8 severity=0 data=0xf3c
+  $ ruksim event card list | grep -o 'time=1700000600 num=8 .*'
+  time=1700000600 num=8 severity=0 data=0xf3c
 
 A card whose firmware does not answer, a node that is no card, a serial
 number no card has.

@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "card_events.h"
@@ -142,9 +143,17 @@ ordered_json card_json(const card_read &c, bool clear)
 
 int run_events(const invocation &inv)
 {
-	std::vector<std::string> nodes;
-	if (int st = pick_cards(inv, inv.args, &nodes); st != ST_OK)
+	std::vector<std::string> named;
+	if (int st = pick_cards(inv, inv.args, &named); st != ST_OK)
 		return st;
+	/*
+	 * A card named twice (by node and by serial) is shown once: a second
+	 * descriptor of it could not take the lock the first one holds.
+	 */
+	std::vector<std::string> nodes;
+	for (const std::string &node : named)
+		if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+			nodes.push_back(node);
 	/* Each card in place: a card_read holds its card's lock until it goes. */
 	std::vector<std::unique_ptr<card_read>> cards;
 	int status = ST_OK;
