@@ -45,12 +45,9 @@ exit status.
   >   grep -v '^overall: ' text.out | sed 1d
   >   valid ruk-health < doc.json | grep -v '^valid$'
   >   [ "$jstatus" = "$status" ] || echo "JSON run gave status $jstatus"
-  >   python3 -c 'import json, sys
-  > d = json.load(open("doc.json")); text = open("text.out").read()
-  > if d["status"] != int(sys.argv[1]): print("JSON status", d["status"])
-  > if "overall: " + d["verdict"] + "\n" not in text: print("JSON verdict", d["verdict"])
-  > if d["cards"][0]["status"] != d["status"]: print("card status", d["cards"][0]["status"])
-  > ' "$status"
+  >   [ "$(grep -c "^ *\"status\": $status,\$" doc.json)" = 2 ] || echo "JSON status differs"
+  >   grep -qx "overall: $(sed -n 's/^  "verdict": "\(.*\)",$/\1/p' doc.json)" text.out ||
+  >     echo "JSON verdict differs"
   > }
   $ while IFS='|' read -r name how; do row "$name" "$how"; done <<'CASES'
   > healthy|:
