@@ -54,7 +54,7 @@ constexpr condition CONDITIONS[] = {
 		 return "another program keeps the card, so whether firmware waits for a reset "
 			"is unknown (fuser -v " + s.node + ")";
 	 }},
-	/* No alert: the exporter's ruk_reset_pending. */
+	/* RukResetPending, before its day: a reset put off waits for a window. */
 	{"reset_pending", verdict::warning, HB_RESET_PENDING,
 	 [](const card_sample &s) { return s.reset_pending.value_or(false); },
 	 [](const card_sample &s) {
