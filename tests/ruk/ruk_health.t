@@ -241,3 +241,10 @@ document in JSON). A wrong command line is 1.
   $ ruk health --clear
   ruk: ruk health takes no --clear (see ruk --help)
   [1]
+
+A report that cannot be written is bit 1 as well, never bits a card could
+have: a script must not read "reset pending, data not valid" into it.
+
+  $ ruk health /dev/tvruk0 > /dev/full
+  ruk: writing the output: No space left on device
+  [1]

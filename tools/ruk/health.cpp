@@ -97,6 +97,6 @@ int run_health(const invocation &inv)
 	text += std::string("overall: ") + verdict_name(overall) + "\n";
 	if (inv.json)
 		return emit_json({{"verdict", verdict_name(overall)}, {"status", mask}, {"cards", entries}},
-				 mask);
-	return emit_text(text, mask);
+				 mask, HB_USAGE);
+	return emit_text(text, mask, HB_USAGE);
 }

@@ -18,13 +18,13 @@ constexpr const char *STATUS_CODES[] = {"ok",       "usage",      "no_card", "bu
 static_assert(sizeof(STATUS_CODES) / sizeof(STATUS_CODES[0]) == ST_FAILED + 1,
 	      "one code per status");
 
-int written(const std::string &text, int status)
+int written(const std::string &text, int status, int unwritten)
 {
 	if (write_all(STDOUT_FILENO, text))
 		return status;
 	std::string msg = std::string("ruk: writing the output: ") + strerror(errno) + "\n";
 	write_all(STDERR_FILENO, msg);
-	return ST_FAILED;
+	return unwritten;
 }
 
 }  // namespace
@@ -34,16 +34,16 @@ const char *status_code(int status)
 	return status >= 0 && status <= ST_FAILED ? STATUS_CODES[status] : "failed";
 }
 
-int emit_text(const std::string &text, int status)
+int emit_text(const std::string &text, int status, int unwritten)
 {
-	return written(text, status);
+	return written(text, status, unwritten);
 }
 
-int emit_json(const ordered_json &doc, int status)
+int emit_json(const ordered_json &doc, int status, int unwritten)
 {
 	/* Card texts were made UTF-8 when read; replace is a second guard. */
 	auto replace = ordered_json::error_handler_t::replace;
-	return written(doc.dump(2, ' ', false, replace) + "\n", status);
+	return written(doc.dump(2, ' ', false, replace) + "\n", status, unwritten);
 }
 
 ordered_json error_json(int status, const std::string &message)

@@ -72,11 +72,12 @@ int run_reset(const invocation &);
 /*
  * Output. Standard output carries only the command's text or its JSON
  * document; the library's messages go to standard error. Both end by
- * returning status, or ST_FAILED after "ruk: writing the output: ..." on
- * standard error when standard output did not take all of it.
+ * returning status, or unwritten (ST_FAILED; health's mask has a bit of
+ * its own) after "ruk: writing the output: ..." on standard error when
+ * standard output did not take all of it.
  */
-int emit_text(const std::string &text, int status);
-int emit_json(const ordered_json &doc, int status);
+int emit_text(const std::string &text, int status, int unwritten = ST_FAILED);
+int emit_json(const ordered_json &doc, int status, int unwritten = ST_FAILED);
 /*
  * A failure of the whole command: {"error": {"code", "message"}} as the
  * document in JSON, else "ruk: MESSAGE" on standard error. Returns status.

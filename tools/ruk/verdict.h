@@ -14,7 +14,7 @@
 #include "card_sample.h"
 
 enum health_bit : int {
-	HB_USAGE = 1,          /* the command line is wrong */
+	HB_USAGE = 1,          /* the command line is wrong, or the output could not be written */
 	HB_UNREAD = 2,         /* not read: no card, not answering, or busy */
 	HB_RESET_PENDING = 4,  /* firmware waits for a reset */
 	HB_DATA = 8,           /* DRAM data not valid, or the DRAM fails */
