@@ -35,19 +35,20 @@ if [[ -f $bash_completion ]]; then
 	modes+=" bash-completion"
 	export BASH_COMPLETION_USER_DIR=$tmp/share
 	mkdir -p "$tmp/share/completions"
-	ln -s "$comp"/{rukctl,rukdiag,ruknvrst,ruksim} "$tmp/share/completions/"
+	ln -s "$comp"/{rukctl,rukdiag,ruknvrst,ruksim,ruk} "$tmp/share/completions/"
 else
 	echo "note: $bash_completion missing, lines completed without it only"
 fi
 
 # Prints the candidates for LINE, the cursor at its end, sorted, one a line,
-# as a fresh bash completes it in MODE.
+# as a fresh bash completes it in MODE (run by the command in RUK_RUN, when
+# set: the emulated cards' `ruksim run`).
 candidates()
 {
-	bash --norc -c '
+	${RUK_RUN-} bash --norc -c '
 		mode=$1 comp=$2 line=$3
 		if [[ $mode == plain ]]; then
-			for f in rukctl rukdiag ruknvrst ruksim; do source "$comp/$f" || exit 3; done
+			for f in rukctl rukdiag ruknvrst ruksim ruk; do source "$comp/$f" || exit 3; done
 		else
 			source "$4" || exit 3
 		fi
@@ -191,6 +192,33 @@ check "ruksim run --card /dev/tvruk5=card1 --card card2 -- rukctl " \
 	"$N0" "$N1" /dev/tvruk5 /dev/tvruk0 --version
 check "ruksim run --card card1 -- rukctl /dev/tvruk0 update pkg=a" a.pkg
 check "ruksim run --card card1 -- ruknvrst /dev/tvruk0 v" vmin vtrim
+# ruk: commands, options per command, cards as nodes and serial numbers
+# (of the emulated cards the line is completed among), packages.
+ruksim set card2 info.r_sn=RK2411000456
+RUK_RUN="ruksim run --card /dev/tvruk0=$w/card1 --card /dev/tvruk1=$w/card2 --"
+check "ruk " list status health events plan update reset
+check "ruk -" --json --help --version
+check "ruk --json s" status
+check "ruk l" list
+check "ruk list " ""
+check "ruk list -" --json --help
+check "ruk events -" --json --help --clear
+check "ruk update -" --json --help --yes --reset
+check "ruk reset -" --json --help --timeout
+check "ruk reset --timeout " ""
+check "ruk status " "$N0" "$N1" RK2411000123 RK2411000456
+check "ruk status RK2411000123 RK24110004" RK2411000456
+check "ruk --json health $N0 " "$N0" "$N1" RK2411000123 RK2411000456
+check "ruk reset --timeout 30 RK" RK2411000123 RK2411000456
+check "ruk reset $N0 " ""
+check "ruk plan RK2411000123 " a.pkg b.pkg card1 card2 fw.img sub
+check "ruk update --yes $N0 a" a.pkg
+check "ruk update $N0 a.pkg " ""
+check "ruk events --clear $tmp/dev/tvruk1" "$N1"
+# No card answers: the nodes only, at once and without a word.
+RUK_RUN="ruksim run --"
+check "ruk status " "$N0" "$N1"
+unset RUK_RUN
 
 # --- Candidates are never matched against files -----------------------------
 # Field names such as info.r_ssd_rsvd[0] are patterns to the shell: with
@@ -264,7 +292,7 @@ offers = "ruksim set $card fw." "fw fields" "$(fields 'fw\.' =)"
 for helper in _ruk_comp_words _ruk_comp_add _ruk_comp_list _ruk_comp_lines _ruk_comp_paths \
 	_ruk_comp_finish _ruk_comp_nodes; do
 	first= copies=0
-	for f in rukctl rukdiag ruknvrst ruksim; do
+	for f in rukctl rukdiag ruknvrst ruksim ruk; do
 		body=$(bash --norc -c 'source "$1" && declare -f "$2"' _ "$comp/$f" "$helper") || continue
 		copies=$((copies + 1))
 		if [[ -z $first ]]; then
