@@ -9,7 +9,7 @@ set -u
 comp=$(cd "${1:?completion folder}" && pwd) || exit 1
 bin=$(cd "${2:?folder of the built programs}" && pwd) || exit 1
 man=$(cd "${3:?folder of the man page sources}" && pwd) || exit 1
-scripts="rukctl rukdiag ruknvrst ruksim iospeed rukpkg ruk_exporter"
+scripts="rukctl rukdiag ruknvrst ruksim iospeed rukpkg ruk_exporter ruk"
 export PATH=$bin:$PATH LC_ALL=C
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -43,10 +43,11 @@ else
 fi
 
 # Prints the candidates for LINE, the cursor at its end, sorted, one a line,
-# as a fresh bash completes it in MODE.
+# as a fresh bash completes it in MODE (run by the command in RUK_RUN, when
+# set: the emulated cards' `ruksim run`).
 candidates()
 {
-	bash --norc -c '
+	${RUK_RUN-} bash --norc -c '
 		mode=$1 comp=$2 line=$3
 		if [[ $mode == plain ]]; then
 			for f in $5; do source "$comp/$f" || exit 3; done
@@ -241,6 +242,33 @@ check "ruk_exporter --listen 127.0.0.1:9871 " --device --card-timeout
 check "ruk_exporter --plan " a.pkg b.pkg card1 card2 fw.img sub
 check "ruk_exporter --plan=a" a.pkg
 check "ruk_exporter --device $N0 --plan a.pkg " --device
+# ruk: commands, options per command, cards as nodes and serial numbers
+# (of the emulated cards the line is completed among), packages.
+ruksim set card2 info.r_sn=RK2411000456
+RUK_RUN="ruksim run --card /dev/tvruk0=$w/card1 --card /dev/tvruk1=$w/card2 --"
+check "ruk " list status health events plan update reset
+check "ruk -" --json --help --version
+check "ruk --json s" status
+check "ruk l" list
+check "ruk list " ""
+check "ruk list -" --json --help
+check "ruk events -" --json --help --clear
+check "ruk update -" --json --help --yes --reset
+check "ruk reset -" --json --help --timeout
+check "ruk reset --timeout " ""
+check "ruk status " "$N0" "$N1" RK2411000123 RK2411000456
+check "ruk status RK2411000123 RK24110004" RK2411000456
+check "ruk --json health $N0 " "$N0" "$N1" RK2411000123 RK2411000456
+check "ruk reset --timeout 30 RK" RK2411000123 RK2411000456
+check "ruk reset $N0 " ""
+check "ruk plan RK2411000123 " a.pkg b.pkg card1 card2 fw.img sub
+check "ruk update --yes $N0 a" a.pkg
+check "ruk update $N0 a.pkg " ""
+check "ruk events --clear $tmp/dev/tvruk1" "$N1"
+# No card answers: the nodes only, at once and without a word.
+RUK_RUN="ruksim run --"
+check "ruk status " "$N0" "$N1"
+unset RUK_RUN
 
 # --- Candidates are never matched against files -----------------------------
 # Field names such as info.r_ssd_rsvd[0] are patterns to the shell: with

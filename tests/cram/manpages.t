@@ -5,7 +5,7 @@ command its program lists, the names taken from the program's own output.
   $ . "$TESTDIR/setup.sh"
   $ ruksim create card > /dev/null
   $ man_dir=$(dirname "$(command -v ruksim)")/../man
-  $ pages="rukctl.8 rukdiag.8 iospeed.8 ruknvrst.8 ruksim.1 rukpkg.1 ruk_exporter.8"
+  $ pages="rukctl.8 rukdiag.8 iospeed.8 ruknvrst.8 ruksim.1 rukpkg.1 ruk_exporter.8 ruk.8"
 
 A build without scdoc has no pages to check.
 
@@ -21,6 +21,7 @@ mandoc finds nothing to say about any page.
   ruksim.1 0
   rukpkg.1 0
   ruk_exporter.8 0
+  ruk.8 0
 
 man renders each: its title line and its NAME line.
 
@@ -41,6 +42,8 @@ man renders each: its title line and its NAME line.
          rukpkg - make image and package files for the emulated Ruk card
   RUK_EXPORTER(8)             System Manager's Manual            RUK_EXPORTER(8)
          ruk_exporter - export the state of Ruk PCIe NVRAM cards as Prometheus
+  RUK(8)                      System Manager's Manual                     RUK(8)
+         ruk - list, check, update and reset Ruk PCIe NVRAM cards
 
 An entry is a line that heads an indented block; undocumented PAGE reads
 names and prints each one no entry of PAGE shows in bold.
@@ -57,7 +60,7 @@ names and prints each one no entry of PAGE shows in bold.
 The names each program lists: rukctl's commands, long and short, hidden ones
 included, and the kinds update takes; rukdiag's letters; ruknvrst's commands;
 ruksim's commands, flash subcommands and flash fault kinds; the exporter's
-options.
+options; ruk's commands and options.
 
   $ rukctl_names() {
   >   rukctl "$card_node" hidden | sed -n 's/^\t\([a-z_]*\)|\([A-Za-z]*\) .*/\1\n\2/p'
@@ -70,10 +73,14 @@ options.
   >   ruksim help | sed -n '/^Flash fault kinds/,/^A window/s/^  \([a-z][a-z-]*\) .*/\1/p'
   > }
   $ ruk_exporter_names() { ruk_exporter --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'; }
+  $ ruk_names() {
+  >   ruk --help | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p'
+  >   ruk --help | grep -o -- '--[a-z]*' | sort -u
+  > }
 
 Every one has its entry (the exporter's: its options).
 
-  $ for prog in rukctl rukdiag ruknvrst ruksim ruk_exporter; do
+  $ for prog in rukctl rukdiag ruknvrst ruksim ruk_exporter ruk; do
   >   "${prog}_names" | sort -u | undocumented "$man_dir/$prog".[18]
   > done
 

@@ -1,6 +1,6 @@
 --format json gives one document with the same values as the metrics:
-json_agrees.py validates it against monitoring/ruk_exporter.schema.json
-($SCHEMA) and finds each metric's value in it, numbers as numbers, states by
+json_agrees.py validates it against schemas/ruk_exporter.schema.json
+($SCHEMA, whose card entries are ruk-card.schema.json's) and finds each metric's value in it, numbers as numbers, states by
 their names, flags as true or false, and nothing the metrics lack.
 
   $ . "$TESTDIR/setup.sh"
@@ -51,17 +51,21 @@ the exporter's own figures.
   ['cards', 'cardsFailing', 'scrapeDurationSeconds', 'version']
 
 The schema has teeth: a number given as text, a value it does not know, or a
-card read without its values is refused.
+card read without its values is refused; so are the card entry's forms that
+only ruk gives (an error object, the firmware waiting for its reset).
 
-  $ for change in 'v["dramSizeBytes"] = "8589934592"' 'v["dramSize"] = 1' 'c.pop("values")'; do
+  $ for change in 'v["dramSizeBytes"] = "8589934592"' 'v["dramSize"] = 1' 'c.pop("values")' \
+  >     'doc["cards"][2]["error"] = {"code": "no_card", "message": "open"}' 'c["waitingFirmware"] = "RUK-FW 2.5.0"'; do
   >   python3 -c '
-  > import json, sys, jsonschema
+  > import json, os, sys, jsonschema
+  > sys.path.insert(0, os.environ["TESTDIR"] + "/../ruk")
+  > from validate_json import load_schemas, validator
   > doc = json.load(open("cards.json"))
   > c = doc["cards"][0]
   > v = c["values"]
   > exec(sys.argv[2])
   > try:
-  >     jsonschema.Draft202012Validator(json.load(open(sys.argv[1]))).validate(doc)
+  >     validator(load_schemas(os.path.dirname(sys.argv[1])), "ruk_exporter").validate(doc)
   >     print("accepted")
   > except jsonschema.ValidationError as e:
   >     print("refused:", e.message)
@@ -70,3 +74,5 @@ card read without its values is refused.
   refused: '8589934592' is not of type 'integer'
   refused: Additional properties are not allowed ('dramSize' was unexpected)
   refused: 'values' is a required property
+  refused: {'code': 'no_card', 'message': 'open'} is not of type 'string'
+  refused: False schema does not allow 'RUK-FW 2.5.0'

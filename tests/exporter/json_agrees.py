@@ -3,16 +3,20 @@
     json_agrees.py SCHEMA DOCUMENT METRICS
 
 DOCUMENT is --format json output, METRICS the Prometheus output for the
-same cards. The document must follow the schema, and hold the same values
-as the metrics: each number under the metric's name in camel case (without
-_total), each state under its name, each flag as true or false. Prints the
-disagreements, then how many values agree; exits 1 on any disagreement.
+same cards. The document must follow the schema, whose references to the
+other schemas of its folder are resolved as tests/ruk/validate_json.py
+does, and hold the same values as the metrics: each number under the
+metric's name in camel case (without _total), each state under its name,
+each flag as true or false. Prints the disagreements, then how many values
+agree; exits 1 on any disagreement.
 """
 import json
+import os
 import re
 import sys
 
-import jsonschema
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ruk"))
+from validate_json import load_schemas, validator  # noqa: E402 pylint: disable=wrong-import-position
 
 SAMPLE = re.compile(r'^([a-z_]+)(?:\{(.*)\})? (\S+)$')
 LABEL = re.compile(r'([a-z_]+)="((?:[^"\\]|\\.)*)"')
@@ -35,9 +39,9 @@ def camel(name):
 
 
 def main():
-    schema = json.load(open(sys.argv[1]))
+    folder, name = os.path.split(sys.argv[1])
     doc = json.load(open(sys.argv[2]))
-    jsonschema.Draft202012Validator(schema).validate(doc)
+    validator(load_schemas(folder), name.removesuffix(".schema.json")).validate(doc)
     cards = {c["node"]: c for c in doc["cards"]}
     agree, bad = 0, []
     used = set()

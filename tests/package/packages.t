@@ -54,6 +54,8 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/share/doc/ruk-exporter/copyright
   ./usr/share/man/man8/ruk_exporter.8.gz
   ./usr/share/ruk-exporter/ruk-alerts.yml
+  ./usr/share/ruk-exporter/ruk-card.schema.json
+  ./usr/share/ruk-exporter/ruk-common.schema.json
   ./usr/share/ruk-exporter/ruk_exporter.schema.json
   Package: ruk-sim
   Version: 1.0.0
@@ -69,19 +71,27 @@ What each package holds (the debug symbol packages beside them aside):
   Package: ruk-tools
   Version: 1.0.0
   ./usr/sbin/iospeed
+  ./usr/sbin/ruk
   ./usr/sbin/rukctl
   ./usr/sbin/rukdiag
   ./usr/sbin/ruknvrst
   ./usr/share/bash-completion/completions/iospeed
+  ./usr/share/bash-completion/completions/ruk
   ./usr/share/bash-completion/completions/rukctl
   ./usr/share/bash-completion/completions/rukdiag
   ./usr/share/bash-completion/completions/ruknvrst
   ./usr/share/doc/ruk-tools/changelog.gz
   ./usr/share/doc/ruk-tools/copyright
   ./usr/share/man/man8/iospeed.8.gz
+  ./usr/share/man/man8/ruk.8.gz
   ./usr/share/man/man8/rukctl.8.gz
   ./usr/share/man/man8/rukdiag.8.gz
   ./usr/share/man/man8/ruknvrst.8.gz
+  ./usr/share/ruk/schemas/ruk-card.schema.json
+  ./usr/share/ruk/schemas/ruk-common.schema.json
+  ./usr/share/ruk/schemas/ruk-error.schema.json
+  ./usr/share/ruk/schemas/ruk-list.schema.json
+  ./usr/share/ruk/schemas/ruk-status.schema.json
 
 Unpacked, the programs find each other and the interposer from where they
 are, not from the build tree:
@@ -89,7 +99,9 @@ are, not from the build tree:
   $ for deb in $debs; do dpkg-deb -x "$deb" root; done
   $ R=$PWD/root
   $ export PATH="$R/usr/sbin:$R/usr/bin:$PATH"
-  $ for p in rukctl rukdiag iospeed ruknvrst ruk_exporter ruksim rukpkg; do command -v $p | sed "s|$R|ROOT|"; $p --version; done
+  $ for p in ruk rukctl rukdiag iospeed ruknvrst ruk_exporter ruksim rukpkg; do command -v $p | sed "s|$R|ROOT|"; $p --version; done
+  ROOT/usr/sbin/ruk
+  ruk 1.0.0
   ROOT/usr/sbin/rukctl
   rukctl 1.0.0
   ROOT/usr/sbin/rukdiag
@@ -124,6 +136,19 @@ The tools against the emulated card:
   ruk_board_info{node="/dev/tvruk0",revision="3.2",serial="RK2411000123"} 1
   ruk_exporter_cards 1
   $ run ruk_exporter --once | promtool check metrics
+  $ run ruk list
+  NODE         SERIAL        BOARD  FIRMWARE      STATE
+  /dev/tvruk0  RK2411000123  3.2    RUK-FW 2.4.1  ok
+
+Each package's documents follow the schemas it installs: ruk's status, and
+the exporter's document (whose card entries are the card schema's, beside
+it):
+
+  $ valid() { python3 "$TESTDIR/../ruk/validate_json.py" "$@"; }
+  $ run ruk status --json | valid root/usr/share/ruk/schemas ruk-status
+  valid
+  $ run ruk_exporter --once --format json | valid root/usr/share/ruk-exporter ruk_exporter
+  valid
 
 A package made with the installed rukpkg, applied by the installed rukctl;
 the status is the number of images applied:
@@ -171,6 +196,7 @@ Every installed man page renders:
   RUKPKG(1)                   General Commands Manual                  RUKPKG(1)
   RUKSIM(1)                   General Commands Manual                  RUKSIM(1)
   IOSPEED(8)                  System Manager's Manual                 IOSPEED(8)
+  RUK(8)                      System Manager's Manual                     RUK(8)
   RUK_EXPORTER(8)             System Manager's Manual            RUK_EXPORTER(8)
   RUKCTL(8)                   System Manager's Manual                  RUKCTL(8)
   RUKDIAG(8)                  System Manager's Manual                 RUKDIAG(8)

@@ -1,8 +1,8 @@
 /*
  * A card's values as JSON, the one form the exporter's document and `ruk`
- * share (schemas/ruk-card-values.schema.json): the keys of card_values.cpp
- * with the unit in their names, a whole number written as one, states by
- * their names (and codes), flags as true or false.
+ * share (schemas/ruk-card.schema.json, its $defs/values): the keys of
+ * card_values.cpp with the unit in their names, a whole number written as
+ * one, states by their names (and codes), flags as true or false.
  */
 #ifndef RUK_CARD_REPORT_CARD_JSON_H
 #define RUK_CARD_REPORT_CARD_JSON_H

@@ -49,6 +49,7 @@ double volts(double millivolts)
 
 void fill_info(card_sample &s, const ruk_info_t &info, int64_t now)
 {
+	s.read_time = now;
 	s.serial = card_serial(info);
 	s.firmware = valid_text(info.r_fw_ver, sizeof(info.r_fw_ver));
 	s.ssd_firmware = valid_text(info.r_ssd_fw_ver, sizeof(info.r_ssd_fw_ver));

@@ -36,6 +36,9 @@ struct card_sample {
 	std::optional<bool> reset_pending;
 	std::string waiting_firmware;  /* its version, when one waits */
 	uint32_t uptime_seconds = 0;
+	/* The host's time when the uptime was read: the one base on which the
+	 * card's times are placed, so that they agree with each other. */
+	int64_t read_time = 0;
 
 	uint32_t supercap_state = 0;
 	double supercap_charge_ratio = 0;

@@ -225,7 +225,8 @@ int run_status(const invocation &inv)
 	std::string text;
 	for (const std::string &node : nodes) {
 		card_sample s = read_one_card(node);
-		int64_t now = time(nullptr);
+		/* The times of one card all placed from its reading's moment. */
+		int64_t now = s.up ? s.read_time : time(nullptr);
 		if (status == ST_OK)
 			status = reading_status(s);
 		if (inv.json)
