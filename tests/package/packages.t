@@ -90,6 +90,8 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/share/ruk/schemas/ruk-card.schema.json
   ./usr/share/ruk/schemas/ruk-common.schema.json
   ./usr/share/ruk/schemas/ruk-error.schema.json
+  ./usr/share/ruk/schemas/ruk-events.schema.json
+  ./usr/share/ruk/schemas/ruk-health.schema.json
   ./usr/share/ruk/schemas/ruk-list.schema.json
   ./usr/share/ruk/schemas/ruk-status.schema.json
 

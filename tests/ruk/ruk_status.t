@@ -228,6 +228,17 @@ first card's that is not 0: 4, the firmware does not answer.
   $ wait
   $ ruksim fail card2 --clear > /dev/null
 
+A card whose request never returns is read on a thread of its own: after
+the lock's wait and a little more it does not answer (4), and the command
+ends all the same.
+
+  $ ruksim hold card2 GET_INFO
+  $ ruk status /dev/tvruk2
+  /dev/tvruk2
+    not answering: no answer within 5 s
+  [4]
+  $ ruksim hold card2 release
+
 Cards named by serial number, or by node, in the order given:
 
   $ ruk status --json RK2411000789 /dev/tvruk0 RK2411000456 | python3 -c '

@@ -4,10 +4,15 @@
 #include "card_json.h"
 #include "card_values.h"
 
+/*
+ * On a thread of its own with the exporter's bound (scrape()), so that a
+ * card whose request never returns is "not answering" after the lock's
+ * wait and a little more, not a command that hangs.
+ */
 card_sample read_one_card(const std::string &node)
 {
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RUK_LOCK_WAIT_MS);
-	return read_card(node, deadline);
+	scrape_memory memory;
+	return scrape({node}, std::chrono::milliseconds(RUK_LOCK_WAIT_MS), &memory).cards.at(0);
 }
 
 int reading_status(const card_sample &s)

@@ -13,7 +13,10 @@
 #include "ruk.h"
 #include "ruklib.h"
 
-/* Reads a card, waiting for its lock as long as the other tools do. */
+/*
+ * Reads a card, waiting for its lock as long as the other tools do; a card
+ * that has not answered by then (and a little after) is not up.
+ */
 card_sample read_one_card(const std::string &node);
 /* The status a card that could not be read gives (ST_OK when it was read). */
 int reading_status(const card_sample &s);
