@@ -2,11 +2,12 @@
 # Copyright: 2026 Ruk card tools maintainers
 """Running the Ruk card programs from the modules.
 
-The modules never talk to a card themselves: ruk_exporter reads the cards
-(--once --format json) and plans an update (--plan), rukctl writes. Their
-JSON is the only thing parsed; a failure is turned into a message that
-carries the program's own words (its stderr, else its stdout), since those
-are what the card's documentation and support speak.
+The modules never talk to a card themselves: they run the operator's
+command `ruk` with --json (status, health, plan, update, reset) and read
+its one JSON document; no program's text is parsed. A failure is turned
+into a message that carries ruk's own words (the document's error message,
+else its standard error), since those are what the card's documentation
+and support speak.
 """
 from __future__ import absolute_import, division, print_function
 
@@ -21,8 +22,8 @@ from ansible.module_utils.six import string_types
 # Where a package installs the programs, searched after PATH.
 EXTRA_DIRS = ["/usr/sbin", "/usr/local/sbin"]
 
-# The key of each version in the facts and the exporter's key for it. The
-# first five are also the image types of a package plan.
+# The key of each version in the facts and ruk's key for it (the card
+# entry's values). The first five are also the image types of a package plan.
 VERSION_KEYS = (
     ("bootloader", "bootloader"),
     ("ddr_config", "ddrConfig"),
@@ -45,7 +46,8 @@ HEALTH_KEYS = (
     ("health_check_running", "supercapHealthCheckRunning"),
 )
 
-BUSY_TEXT = "Device is busy. Please try later"
+# ruk's error codes of a card that nothing was written to.
+UNTOUCHED = ("usage", "no_card", "busy", "not_answering", "refused")
 
 
 class RukToolError(Exception):
@@ -139,27 +141,68 @@ def version_text(value):
     return str(value).strip(" \t\r\n\0")
 
 
-def card_facts(raw):
-    """One card of the exporter's JSON as the ruk_cards facts give it."""
+def error_message(error):
+    """The message of ruk's error object ({code, message}); a text stays as it is."""
+    if isinstance(error, dict):
+        return error.get("message") or error.get("code") or "failed"
+    return error
+
+
+def card_facts(raw, health=None):
+    """One card of `ruk status --json` as the ruk_cards facts give it.
+
+    health is the card's entry of `ruk health --json`, None when there is none.
+    """
     values = raw.get("values") or {}
     up = bool(raw.get("up"))
     versions = dict((key, version_text(values.get(src))) for key, src in VERSION_KEYS)
-    health = dict((key, values.get(src)) for key, src in HEALTH_KEYS)
-    if health["health_check_running"] is None and "statusFlags" in values:
-        health["health_check_running"] = values["statusFlags"].get("healthCheckRunning")
+    state = dict((key, values.get(src)) for key, src in HEALTH_KEYS)
+    if state["health_check_running"] is None and "statusFlags" in values:
+        state["health_check_running"] = values["statusFlags"].get("healthCheckRunning")
+    health = health or {}
+    state["verdict"] = health.get("verdict")
+    state["reasons"] = [dict(code=r.get("code"), severity=r.get("severity"), message=r.get("message"))
+                        for r in health.get("reasons") or []]
     return {
         "node": raw.get("node"),
         "serial": raw.get("serial") or "",
         "up": up,
         "busy": bool(raw.get("busy")),
-        "error": None if up else (raw.get("error") or "no answer"),
+        "error": None if up else (error_message(raw.get("error")) or "no answer"),
+        # Absent while another program keeps the card: unknown, not false.
+        "reset_pending": values.get("resetPending") if up else None,
         "versions": versions,
-        "health": health,
+        "health": state,
     }
 
 
+class RukToolError(Exception):
+    """A program that could not be run, failed, or did not give what it should.
+
+    code is ruk's error code when ruk gave one ("busy", "refused", ...), words
+    its message.
+    """
+
+    def __init__(self, msg, cmd=None, rc=None, stdout="", stderr="", code=None, words=None):
+        super(RukToolError, self).__init__(msg)
+        self.msg = msg
+        self.words = words if words is not None else msg
+        self.cmd = cmd
+        self.rc = rc
+        self.stdout = stdout
+        self.stderr = stderr
+        self.code = code
+
+    def details(self):
+        """The keys fail_json gets besides msg."""
+        d = {}
+        if self.cmd is not None:
+            d.update(cmd=self.cmd, rc=self.rc, stdout=self.stdout, stderr=self.stderr)
+        return d
+
+
 class RukTools:
-    """The programs of one host, found once, run with module.run_command."""
+    """The ruk program of one host, found once, run with module.run_command."""
 
     def __init__(self, module, bin_dir=None):
         self.module = module
@@ -181,61 +224,66 @@ class RukTools:
         self._paths[name] = path
         return path
 
-    def run(self, name, args, data=None):
+    def run(self, name, args):
         """(cmd, rc, stdout, stderr); messages stay in the programs' own language."""
         cmd = [self.program(name)] + list(args)
-        rc, out, err = self.module.run_command(cmd, data=data, binary_data=data is not None,
+        # Standard input at its end: ruk never waits for an answer here.
+        rc, out, err = self.module.run_command(cmd, data="", binary_data=True,
                                                environ_update={"LC_ALL": "C"})
         return cmd, rc, out, err
 
-    @staticmethod
-    def _device_args(devices):
-        args = []
-        for node in devices or []:
-            args += ["--device", node]
-        return args
+    def ruk(self, args, what, renames=()):
+        """`ruk --json ARGS`: (document, run). A document that is one error raises with its message.
 
-    def _json(self, cmd, rc, out, err, what):
+        run is (cmd, rc, stdout, stderr) for the result's details; renames are
+        (text, shown as) pairs applied to messages, the package copy's path
+        shown as the file the task named.
+        """
+        cmd, rc, out, err = self.run("ruk", ["--json"] + list(args))
         try:
             doc = json.loads(out)
         except ValueError:
             doc = None
-        if not isinstance(doc, dict) or not isinstance(doc.get("cards"), list):
-            raise RukToolError("%s failed (status %s): %s" % (what, rc, tool_words(out, err)),
-                               cmd, rc, out, err)
-        return doc
+        if not isinstance(doc, dict):
+            words = tool_words(out, err)
+            for text, shown in renames:
+                words = words.replace(text, shown)
+            raise RukToolError("%s failed (status %s): %s" % (what, rc, words), cmd, rc, out, err)
+        if set(doc) == {"error"}:
+            error = doc["error"] if isinstance(doc["error"], dict) else {}
+            words = error_message(error) or tool_words("", err)
+            for text, shown in renames:
+                words = words.replace(text, shown)
+            raise RukToolError("%s: %s" % (what, words), cmd, rc, out, err, code=error.get("code"), words=words)
+        return doc, (cmd, rc, out, err)
 
-    def read_cards(self, devices=None):
-        """The exporter's cards: [raw card]; a card that did not answer is in it, up false."""
-        # Facts are gathered once, not scraped: wait for a short holder as other tools do.
-        cmd, rc, out, err = self.run("ruk_exporter", ["--once", "--format", "json", "--card-timeout", "5"]
-                                     + self._device_args(devices))
-        # 1: some card could not be read; it is still in the document.
-        if rc not in (0, 1):
-            raise RukToolError("reading the cards failed (status %s): %s" % (rc, tool_words(out, err)),
-                               cmd, rc, out, err)
-        return self._json(cmd, rc, out, err, "reading the cards")["cards"]
+    def status(self, devices=None):
+        """ruk status's cards: [raw card]; a card that could not be read is in it, up false.
+
+        No card at all on the host, none named: [].
+        """
+        try:
+            doc, run = self.ruk(["status"] + list(devices or []), "reading the cards")
+        except RukToolError as e:
+            if e.code == "no_card" and not devices:
+                return []
+            raise
+        if not isinstance(doc.get("cards"), list):
+            raise RukToolError("reading the cards gave no card list", *run)
+        return doc["cards"]
+
+    def health(self, devices):
+        """{node: ruk health's card entry} (verdict, status, reasons)."""
+        doc, run = self.ruk(["health"] + list(devices), "checking the cards' health")
+        if not isinstance(doc.get("cards"), list):
+            raise RukToolError("checking the cards' health gave no card list", *run)
+        return dict((c.get("node"), c) for c in doc["cards"] if isinstance(c, dict))
 
     def facts(self, devices=None):
-        return [card_facts(c) for c in self.read_cards(devices)]
-
-    def plan(self, package, devices=None, name=None):
-        """The update plan of package on the cards; a bad package raises with the tool's words.
-
-        name is the file as the task named it, when package is a copy of it: messages show it.
-        """
-        name = name or package
-        cmd, rc, out, err = self.run("ruk_exporter", ["--plan", package] + self._device_args(devices))
-        words = tool_words(out, err).replace(package, name)
-        if rc not in (0, 1):
-            raise RukToolError("planning %s failed (status %s): %s" % (name, rc, words), cmd, rc, out, err)
-        # Status 1 without a document: the package itself was refused.
-        if rc == 1 and not out.strip():
-            raise RukToolError("package %s refused: %s" % (name, words), cmd, rc, out, err)
-        doc = self._json(cmd, rc, out, err, "planning %s" % name)
-        if not isinstance(doc.get("package"), dict):
-            raise RukToolError("planning %s gave no package description" % name, cmd, rc, out, err)
-        return doc
+        """The ruk_cards facts: the cards as read, each with its health verdict."""
+        cards = self.status(devices)
+        verdicts = self.health([c.get("node") for c in cards]) if cards else {}
+        return [card_facts(c, verdicts.get(c.get("node"))) for c in cards]
 
     def fail(self, error, **result):
         self.module.fail_json(msg=error.msg, **dict(result, **error.details()))

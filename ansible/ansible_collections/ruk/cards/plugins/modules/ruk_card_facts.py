@@ -11,10 +11,11 @@ module: ruk_card_facts
 short_description: Versions and health of the Ruk cards of a host
 version_added: "1.0.0"
 description:
-  - Reads the Ruk NVRAM cards of the host with C(ruk_exporter --once --format json)
-    and sets the fact C(ruk_cards), one entry per card.
-  - Reading a card changes nothing on it. A card held by another program (an update,
-    a diagnosis) for the exporter's whole lock bound (5 s) is reported with I(busy) true.
+  - Reads the Ruk NVRAM cards of the host with C(ruk status --json), their health
+    verdicts with C(ruk health --json), and sets the fact C(ruk_cards), one entry per card.
+  - Reading a card changes nothing on it; C(ruk health) reads the unread events without
+    consuming them. A card held by another program (an update, a diagnosis) for the
+    whole lock bound (5 s) is reported with I(busy) true.
 extends_documentation_fragment:
   - ruk.cards.tools
 attributes:
@@ -76,9 +77,16 @@ ansible_facts:
           description: An update or another flash user held the card while it was read.
           type: bool
         error:
-          description: Why the card did not answer; null when it did.
+          description: Why the card did not answer, in ruk's words; null when it did.
           type: str
           sample: "GET_INFO: No such device or address"
+        reset_pending:
+          description:
+            - Firmware written to the card waits for the firmware reset that starts it
+              (C(ruk reset NODE)).
+            - Null when not known, the card busy or not answering.
+          type: bool
+          version_added: "1.1.0"
         versions:
           description: The card's versions; null where not known.
           type: dict
@@ -145,6 +153,29 @@ ansible_facts:
             health_check_running:
               description: A supercap health check runs.
               type: bool
+            verdict:
+              description:
+                - The verdict of C(ruk health) on the card, C(PASSED), C(WARNING) or C(FAILED).
+                - Null when C(ruk health) did not give one for the card.
+              type: str
+              sample: PASSED
+              version_added: "1.1.0"
+            reasons:
+              description: Why the verdict is not PASSED, as C(ruk health) says it; empty when it is.
+              type: list
+              elements: dict
+              version_added: "1.1.0"
+              contains:
+                code:
+                  description: The reason's code.
+                  type: str
+                  sample: reset_pending
+                severity:
+                  description: C(warning) or C(failed).
+                  type: str
+                message:
+                  description: The reason in the operator's words.
+                  type: str
 """
 
 from ansible.module_utils.basic import AnsibleModule

@@ -11,12 +11,17 @@ module: ruk_package
 short_description: Bring Ruk cards to a firmware package
 version_added: "1.0.0"
 description:
-  - Plans the update of each card with C(ruk_exporter --plan), which writes nothing,
-    and refuses before anything is written when a card cannot take the package
-    (busy, does not answer, another board revision) or the package file is bad.
-  - Updates each card that would change with C(rukctl NODE update pkg=PACKAGE), resets
-    its firmware with C(rukctl NODE reset) when the new images run only after a reset,
-    and plans again to check that the card has every image and the package version.
+  - Reads the cards with C(ruk status --json), plans the update of each card with
+    C(ruk plan --json NODE PACKAGE), which writes nothing, and refuses before anything
+    is written when a card cannot take the package (busy, does not answer, another
+    board revision) or the package file is bad.
+  - With I(pre_checks), also refuses a card that is not ready for an update before
+    anything is written (see I(pre_checks)).
+  - Updates each card that would change with C(ruk update --yes --json NODE PACKAGE),
+    checks that it applied what the plan said, resets its firmware with
+    C(ruk reset --json NODE) when the new images run only after a reset, and plans again
+    to check that the card has every image and the package version. Then reads the card
+    again, with its health verdict, for the I(ruk_cards) facts.
   - A card that already has the package is left alone, so a second run changes nothing.
   - The package is read once, into a private copy that only this run sees; the plan, the
     update and the check after it all read that copy, so a file replaced or rewritten
@@ -40,11 +45,21 @@ options:
     default: true
   allow_uninterruptible:
     description:
-      - A package holding an image whose update must not be interrupted (C(rukctl) asks
-        before it) is refused unless this is C(true); then the question is answered yes.
+      - A package holding an image whose update must not be interrupted is refused unless
+        this is C(true).
       - Only a card that would be updated is refused; one at the package needs no answer.
     type: bool
     default: false
+  pre_checks:
+    description:
+      - Before anything is written, check that each card answers, is not held by another
+        program, runs no supercap health check, has valid data and a charged supercap,
+        and that C(ruk health) does not find it C(FAILED). The first check some card fails
+        fails the module with a message for each such card; nothing is planned or written.
+      - The checks run in check mode too; they only read.
+    type: bool
+    default: false
+    version_added: "1.1.0"
 extends_documentation_fragment:
   - ruk.cards.tools
 attributes:
@@ -58,6 +73,7 @@ attributes:
     details: The versions of each card before and after.
 notes:
   - Run it on the host of the cards. Cards of one host are updated in node order.
+  - The programs are C(ruk) of the Ruk card tools; see C(man ruk).
   - In check mode I(after) holds the versions the card will have once the update and
     the reset ran.
 author:
@@ -80,6 +96,18 @@ EXAMPLES = r"""
   ruk.cards.ruk_package:
     package: /srv/ruk/RUK-PKG-3.0.0.pkg
     allow_uninterruptible: true
+
+- name: Update only cards that are ready for it, then check them
+  ruk.cards.ruk_package:
+    package: /srv/ruk/RUK-PKG-2.5.0.pkg
+    pre_checks: true
+
+- name: Every card answers, its data valid, after the update
+  ansible.builtin.assert:
+    that: item.up and item.health.data_valid
+  loop: "{{ ansible_facts.ruk_cards }}"
+  loop_control:
+    label: "{{ item.node }}"
 """
 
 RETURN = r"""
@@ -152,14 +180,26 @@ cards:
       description: The new images run only after a firmware reset not done.
       type: bool
     plan:
-      description: The card's entry of the plan made before anything was written.
+      description: The card of C(ruk plan --json), made before anything was written.
       type: dict
+ansible_facts:
+  description: The facts set.
+  returned: when the module ends well, not in check mode
+  type: dict
+  contains:
+    ruk_cards:
+      description:
+        - The cards read again once the module is done with them, with their health
+          verdicts; the entries of C(ruk.cards.ruk_card_facts).
+      type: list
+      elements: dict
 diff:
   description: Before and after versions of each card, with --diff.
   returned: with --diff
   type: list
   elements: dict
 """
+
 
 import errno
 import hashlib
@@ -170,13 +210,25 @@ import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.ruk.cards.plugins.module_utils.ruk_tools import (
-    BUSY_TEXT, VERSION_KEYS, RukToolError, RukTools, card_facts, check_given_options, tool_words,
-    version_text)
+    UNTOUCHED, VERSION_KEYS, RukToolError, RukTools, card_facts, check_given_options, version_text)
 
-NOT_COMPATIBLE = "Package not compatible with the device. Update Incomplete."
 # The boot loader and the package version live in the firmware record and show
 # at once; the other images run (and are reported) after a firmware reset.
 AT_ONCE = ("bootloader",)
+
+# The pre-checks, in order: (what fails a card, its message). The first check
+# some card fails stops the module, naming each card that fails it.
+PRE_CHECKS = (
+    (lambda c: not c["up"], lambda c: "%s does not answer: %s" % (c["node"], c["error"])),
+    (lambda c: c["busy"],
+     lambda c: "%s is held by another program (an update or a diagnosis runs)" % c["node"]),
+    (lambda c: c["health"]["health_check_running"],
+     lambda c: "%s runs a supercap health check; update after it" % c["node"]),
+    (lambda c: not c["health"]["data_valid"],
+     lambda c: "%s: the data in the card's memory is not valid" % c["node"]),
+    (lambda c: c["health"]["supercap_state"] != "charged",
+     lambda c: "%s: supercap %s, not charged" % (c["node"], c["health"]["supercap_state"])),
+)
 
 
 def read_package(path):
@@ -215,18 +267,35 @@ def private_copy(folder, data):
     return copy
 
 
-def plan_problem(card, package):
-    """None, or why the card cannot take the package, in the tools' words."""
-    node = card.get("node")
-    if not card.get("planned"):
-        if card.get("busy"):
-            return "%s: %s" % (node, card.get("error") or BUSY_TEXT)
-        return "%s: %s" % (node, card.get("error") or "could not be planned")
-    if not card.get("compatible"):
-        return "%s: %s Board revision %s; the package supports %s." % (
-            node, NOT_COMPATIBLE, card.get("boardRevision") or "unknown",
-            ", ".join(package.get("boards") or []) or "no board")
-    return None
+def pre_check_problems(facts, health_of):
+    """[message] of the first pre-check some card fails; empty when every card passes.
+
+    health_of() gives {node: ruk health's entry}, asked only once the cards
+    answer and are free (it would wait for a held card's lock again).
+    """
+    for failing, message in PRE_CHECKS:
+        problems = [message(c) for c in facts if failing(c)]
+        if problems:
+            return problems
+    verdicts = health_of()
+    problems = []
+    for c in facts:
+        entry = verdicts.get(c["node"]) or {}
+        if entry.get("verdict") == "FAILED":
+            reasons = [r.get("message") for r in entry.get("reasons") or [] if r.get("severity") == "failed"]
+            problems.append("%s: health FAILED: %s" % (c["node"], "; ".join(reasons) or "no reason given"))
+        elif entry.get("verdict") not in ("PASSED", "WARNING"):
+            problems.append("%s: ruk health gave no verdict" % c["node"])
+    return problems
+
+
+def incompatible(card, package):
+    """None, or why the card's board cannot take the package."""
+    if card.get("compatible"):
+        return None
+    return "%s: package %s is not for this card: board revision %s; the package supports %s" % (
+        card.get("node"), package.get("version"), card.get("boardRevision") or "unknown",
+        ", ".join(package.get("boards") or []) or "no board")
 
 
 def actions(card, action):
@@ -268,6 +337,7 @@ class Rollout:
         self.p = module.params
         self.results = []
         self.plan_package = None  # the plan's package, once read
+        self.read_after = {}  # node: the card's facts, read once the module is done with it
 
     def result(self, **extra):
         res = dict(changed=any(c["changed"] for c in self.results), cards=self.results,
@@ -281,24 +351,45 @@ class Rollout:
                            for c in self.results if c["before"] != c["after"] or c["changed"]]
         return res
 
-    def words(self, out, err):
-        """What a program said, the package named as the task named it."""
-        return tool_words(out, err).replace(self.package, self.name)
-
     def fail(self, msg, **extra):
         self.module.fail_json(msg=msg, **self.result(**extra))
 
-    def versions(self, nodes):
-        return dict((c["node"], c["versions"]) for c in map(card_facts, self.tools.read_cards(nodes)))
+    def ruk(self, args, what):
+        """ruk --json ARGS, the package copy named as the task named it in messages."""
+        return self.tools.ruk(args, what, renames=[(self.package, self.name)])
+
+    def plan(self, node, what="planning %s"):
+        """ruk plan's document for the card: {package, card}."""
+        doc, run = self.ruk(["plan", node, self.package], what % self.name)
+        if not isinstance(doc.get("package"), dict) or not isinstance(doc.get("card"), dict):
+            raise RukToolError("%s gave no plan" % (what % self.name), *run)
+        doc["card"].setdefault("node", node)
+        return doc
 
     def versions_now(self, node, otherwise):
         """The card's versions after a failure; a card that cannot be read then keeps otherwise."""
         try:
-            return self.versions([node]).get(node, otherwise)
+            return dict((c["node"], c["versions"]) for c in map(card_facts, self.tools.status([node]))) \
+                .get(node, otherwise)
         except RukToolError:
             return otherwise
 
-    def update(self, card, plan_doc, before):
+    def read_again(self, node):
+        """The card's facts once the module is done with it: its versions after."""
+        facts = self.tools.facts([node])
+        for card in facts:
+            self.read_after[card["node"]] = card
+        if node not in self.read_after:
+            raise RukToolError("%s: not in ruk status once updated" % node)
+        return self.read_after[node]["versions"]
+
+    def fail_run(self, entry, before, msg, run, **extra):
+        """Fails after a program that may have written to the card: its versions now in the result."""
+        entry["after"] = self.versions_now(entry["node"], before)
+        cmd, rc, out, err = run
+        self.fail(msg, cmd=cmd, rc=rc, stdout=out, stderr=err, **extra)
+
+    def update(self, card, package, before):
         node = card["node"]
         entry = dict(node=node, serial=card.get("serial", ""), changed=False, applied=[],
                      before=before, after=before, reset=False, reset_pending=False, plan=card)
@@ -310,9 +401,9 @@ class Rollout:
             pkg = card.get("package") or {}
             if pending:
                 self.module.warn("%s: the firmware runs the package's images only after a reset "
-                                 "(rukctl %s reset)" % (node, node))
+                                 "(ruk reset %s)" % (node, node))
             elif pkg.get("card") != pkg.get("package"):
-                # rukctl writes nothing, the package version included, when every image is current.
+                # ruk update writes nothing, the package version included, when every image is current.
                 self.module.warn("%s: every image of package %s is on the card, which records package %s; "
                                  "the update has nothing to write, so that stays"
                                  % (node, pkg.get("package"), pkg.get("card") or "none"))
@@ -328,52 +419,63 @@ class Rollout:
 
         self.results.append(entry)
         if writes:
-            answer = "y\n" if self.p["allow_uninterruptible"] else "n\n"
-            cmd, rc, out, err = self.tools.run("rukctl", [node, "update", "pkg=" + self.package], answer)
-            entry["changed"] = True
-            if rc == 255 or rc < 0:
-                entry["after"] = self.versions_now(node, before)
-                self.fail("%s: update failed: %s" % (node, self.words(out, err)),
-                          cmd=cmd, rc=rc, stdout=out, stderr=err)
-            entry["applied"] = applied
-            if rc != len(applied):
-                # The card changed since it was planned: what a reset would start is
-                # nobody's plan.
-                entry["after"] = self.versions_now(node, before)
-                self.fail("%s: rukctl applied %d images, the plan had %d (%s); the card changed "
-                          "since it was planned and was not reset: plan and update it again"
-                          % (node, rc, len(applied), ", ".join(applied) or "none"),
-                          cmd=cmd, rc=rc, stdout=out, stderr=err)
-        left = self.replan(node)
+            self.write(entry, card, before, applied)
+        left = self.plan(node, "planning %s again after the update")["card"]
         if at_package(left) and self.p["reset"]:
-            cmd, rc, out, err = self.tools.run("rukctl", [node, "reset"])
+            # Reset apart from the update, once its count matched the plan.
             entry["changed"] = True
-            if rc != 0:
-                entry["after"] = self.versions_now(node, before)
-                self.fail("%s: firmware reset failed: %s" % (node, self.words(out, err)),
-                          cmd=cmd, rc=rc, stdout=out, stderr=err)
+            try:
+                self.ruk(["reset", node], "%s: firmware reset failed" % node)
+            except RukToolError as e:
+                self.fail_run(entry, before, e.msg, (e.cmd, e.rc, e.stdout, e.stderr))
             entry["reset"] = True
-            left = self.replan(node)
-        entry["after"] = self.versions([node])[node]
+            left = self.plan(node, "planning %s again after the reset")["card"]
+        entry["after"] = self.read_again(node)
         off = at_package(left)
         if off and not self.p["reset"]:
             entry["reset_pending"] = True
-            self.module.warn("%s: reset the firmware (rukctl %s reset) to run the new images and "
+            self.module.warn("%s: reset the firmware (ruk reset %s) to run the new images and "
                              "check the card again; not yet at the package: %s"
                              % (node, node, "; ".join(off)))
         elif off:
             self.fail("%s: after the update the card is not at package %s: %s"
-                      % (node, plan_doc["package"].get("version"), "; ".join(off)), verify=left)
+                      % (node, package.get("version"), "; ".join(off)), verify=left)
 
-    def replan(self, node):
-        doc = self.tools.plan(self.package, [node], self.name)
-        for card in doc["cards"]:
-            if card.get("node") == node:
-                problem = plan_problem(card, doc["package"])
-                if problem:
-                    raise RukToolError("after the update: " + problem)
-                return card
-        raise RukToolError("%s: not in the plan made after the update" % node)
+    def write(self, entry, card, before, applied):
+        """ruk update on the card; fails unless it applied what the plan said."""
+        node = card["node"]
+        try:
+            doc, run = self.ruk(["update", "--yes", node, self.package], "%s: update failed" % node)
+        except RukToolError as e:
+            entry["changed"] = e.code not in UNTOUCHED
+            self.fail_run(entry, before, e.msg, (e.cmd, e.rc, e.stdout, e.stderr))
+        error = doc.get("error")
+        if error is not None or not isinstance(doc.get("result"), dict):
+            code = error.get("code") if isinstance(error, dict) else None
+            entry["changed"] = code not in UNTOUCHED
+            words = (error.get("message") if isinstance(error, dict) else None) or "no result"
+            self.fail_run(entry, before, "%s: update failed: %s" % (node, words.replace(self.package, self.name)),
+                          run)
+        entry["changed"] = True
+        done = doc["result"].get("applied")
+        done = [i.get("type") if isinstance(i, dict) else i for i in done] if isinstance(done, list) else []
+        entry["applied"] = done
+        if sorted(done) != sorted(applied):
+            # The card changed since it was planned: what a reset would start is
+            # nobody's plan, so it is not reset.
+            self.fail_run(entry, before,
+                          "%s: ruk update applied %d images (%s), the plan had %d (%s); the card changed "
+                          "since it was planned and was not reset: plan and update it again"
+                          % (node, len(done), ", ".join(done) or "none", len(applied),
+                             ", ".join(applied) or "none"), run)
+
+    def post_facts(self, nodes):
+        """The ruk_cards facts as read after: cards the module did not read again, read now."""
+        rest = [n for n in nodes if n not in self.read_after]
+        if rest:
+            for card in self.tools.facts(rest):
+                self.read_after[card["node"]] = card
+        return [self.read_after[n] for n in nodes if n in self.read_after]
 
 
 def main():
@@ -383,12 +485,14 @@ def main():
             devices=dict(type="list", elements="str"),
             reset=dict(type="bool", default=True),
             allow_uninterruptible=dict(type="bool", default=False),
+            pre_checks=dict(type="bool", default=False),
             bin_dir=dict(type="path"),
         ),
         supports_check_mode=True,
     )
     check_given_options(module, [("package", "file"), ("devices", "nodes"), ("reset", "flag"),
-                                 ("allow_uninterruptible", "flag"), ("bin_dir", "folder")])
+                                 ("allow_uninterruptible", "flag"), ("pre_checks", "flag"),
+                                 ("bin_dir", "folder")])
     name = module.params["package"]
     data, problem = read_package(name)
     if problem:
@@ -412,27 +516,52 @@ def update(module, name, package, digest):
     tools = RukTools(module, module.params["bin_dir"])
     run = Rollout(module, tools, package, name)
     try:
-        plan = tools.plan(package, module.params["devices"], name)
-        plan["package"].update(file=name, sha256=digest)
-        run.plan_package = plan["package"]
-        cards = plan["cards"]
-        if not cards:
-            module.fail_json(msg="no Ruk card found on the host", changed=False, package=plan["package"])
-        problems = [p for p in (plan_problem(c, plan["package"]) for c in cards) if p]
+        read = tools.status(module.params["devices"])
+        if not read:
+            module.fail_json(msg="no Ruk card found on the host", changed=False)
+        nodes = [c.get("node") for c in read]
+        if module.params["pre_checks"]:
+            problems = pre_check_problems([card_facts(c) for c in read], lambda: tools.health(nodes))
+            if problems:
+                module.fail_json(msg="; ".join(problems), changed=False)
+        # Every card planned before any is written: one that cannot take the package stops them all.
+        plans, problems = [], []
+        for node in nodes:
+            try:
+                doc = run.plan(node)
+            except RukToolError as e:
+                if e.code is None:
+                    raise
+                # A card that cannot be planned, or the package refused, in ruk's words.
+                problems.append("package %s refused: %s" % (name, e.words) if e.code == "refused"
+                                else "%s: %s" % (node, e.words))
+                continue
+            if run.plan_package is None:
+                run.plan_package = dict(doc["package"], file=name, sha256=digest)
+            plans.append(doc["card"])
+            problem = incompatible(doc["card"], doc["package"])
+            if problem:
+                problems.append(problem)
+        extra = dict(changed=False, plan=dict(cards=plans))
+        if run.plan_package is not None:
+            extra["package"] = run.plan_package
         if problems:
-            module.fail_json(msg="; ".join(problems), changed=False, package=plan["package"], plan=plan)
-        changing = [c for c in cards if c.get("changes", 0) > 0 or c.get("recordRepair")]
-        if changing and not plan["package"].get("interruptible", True) \
+            module.fail_json(msg="; ".join(sorted(set(problems), key=problems.index)), **extra)
+        changing = [c for c in plans if c.get("changes", 0) > 0 or c.get("recordRepair")]
+        if changing and not run.plan_package.get("interruptible", True) \
                 and not module.params["allow_uninterruptible"]:
             module.fail_json(msg="package %s holds an image whose update must not be interrupted; "
                                  "set allow_uninterruptible to update %s with it"
-                                 % (plan["package"].get("version"), ", ".join(c["node"] for c in changing)),
-                             changed=False, package=plan["package"], plan=plan)
-        before = run.versions([c["node"] for c in cards])
-        for card in cards:
-            run.update(card, plan, before.get(card["node"], {}))
+                                 % (run.plan_package.get("version"), ", ".join(c["node"] for c in changing)),
+                             **extra)
+        before = dict((c["node"], c["versions"]) for c in map(card_facts, read))
+        for card in plans:
+            run.update(card, run.plan_package, before.get(card["node"], {}))
+        facts = {} if module.check_mode else dict(ruk_cards=run.post_facts(nodes))
     except RukToolError as e:
         run.fail(e.msg, **e.details())
+    if facts:
+        module.exit_json(ansible_facts=facts, **run.result())
     module.exit_json(**run.result())
 
 
