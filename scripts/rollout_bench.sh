@@ -1,10 +1,12 @@
 #!/bin/sh
 # Prints what rolling a package out over four emulated cards costs with the
 # ruk.cards collection (one host per card, batches 1, 1, 2, the rollout
-# playbook: facts, pre-checks, plan, update, reset, plan again, post-checks),
-# against the same updates and resets done by hand one card after the other
-# (`rukctl NODE update pkg=` and `rukctl NODE reset`), timed in the same run;
-# then the rollout again, with nothing left to do. Then the same on cards
+# playbook: pre-checks, plan, update, reset, plan again and the reading
+# after in the update task, then the post-checks), against the same updates
+# and resets done by hand one card after the other (`rukctl NODE update
+# pkg=` and `rukctl NODE reset`), timed in the same run, and by hand with
+# `ruk update --yes --reset NODE PACKAGE`; then the rollout again, with
+# nothing left to do. Then the same on cards
 # whose flash chip keeps a real chip's typical times (the `typical` timing
 # profile): one update, the time the chip was busy in it (what the flash
 # work of that update takes on a real card), and the rollout. Each figure
@@ -60,7 +62,7 @@ rollout() {
 }
 
 export work
-hand=0 first=0 again=0 real_one=0 real_busy=0 real_rollout=0
+hand=0 hand_ruk=0 first=0 again=0 real_one=0 real_busy=0 real_rollout=0
 i=0
 while [ $i -lt "$runs" ]; do
 	fresh
@@ -72,8 +74,16 @@ while [ $i -lt "$runs" ]; do
 		done' || { echo "$0: an update by hand failed" >&2; exit 1; }
 	t1=$(now)
 	fresh
+	t5=$(now)
+	cards sh -c '
+		for n in 1 2 3 4; do
+			ruk update --yes --reset /dev/tvruk$n "$work/new.pkg" >/dev/null || exit 1
+		done' || { echo "$0: an update by hand with ruk failed" >&2; exit 1; }
+	t6=$(now)
+	fresh
 	t2=$(now); rollout; t3=$(now); rollout; t4=$(now)
-	hand=$((hand + t1 - t0)) first=$((first + t3 - t2)) again=$((again + t4 - t3))
+	hand=$((hand + t1 - t0)) hand_ruk=$((hand_ruk + t6 - t5))
+	first=$((first + t3 - t2)) again=$((again + t4 - t3))
 	fresh typical
 	t0=$(now)
 	rc=0
@@ -86,11 +96,12 @@ while [ $i -lt "$runs" ]; do
 	real_rollout=$((real_rollout + t3 - t2))
 	i=$((i + 1))
 done
-awk -v h="$hand" -v f="$first" -v a="$again" -v r="$runs" \
+awk -v h="$hand" -v k="$hand_ruk" -v f="$first" -v a="$again" -v r="$runs" \
     -v o="$real_one" -v b="$real_busy" -v t="$real_rollout" 'BEGIN {
-	h /= r * 1e9; f /= r * 1e9; a /= r * 1e9; o /= r * 1e9; b /= r * 1e9; t /= r * 1e9
+	h /= r * 1e9; k /= r * 1e9; f /= r * 1e9; a /= r * 1e9; o /= r * 1e9; b /= r * 1e9; t /= r * 1e9
 	printf "four cards, mean of %d runs\n", r
 	printf "  by hand, one card after the other (update, reset)  %6.2f s\n", h
+	printf "  the same with ruk update --yes --reset              %6.2f s\n", k
 	printf "  rollout, batches 1, 1, 2                            %6.2f s  (%.1f x by hand)\n", f, f / h
 	printf "  rollout again, nothing to do                        %6.2f s\n", a
 	printf "the chips at a real chip'"'"'s typical times (timing profile typical)\n"

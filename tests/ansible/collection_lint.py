@@ -130,7 +130,7 @@ def galaxy_build(work):
     galaxy = os.path.join(os.path.dirname(os.environ["ANSIBLE_DOC"]), "ansible-galaxy")
     out = os.path.join(work, "built")
     p = run([galaxy, "collection", "build", "--output-path", out, t.COLLECTION], work, work)
-    check(p.returncode == 0 and glob.glob(os.path.join(out, "ruk-cards-1.0.0.tar.gz")),
+    check(p.returncode == 0 and glob.glob(os.path.join(out, "ruk-cards-1.1.0.tar.gz")),
           "ansible-galaxy collection build:\n%s%s" % (p.stdout, p.stderr))
 
 

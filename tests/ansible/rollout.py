@@ -9,18 +9,23 @@ named as the collection's (ruk.cards.rollout):
   (flash.bin modification times); each host's update applied the five images
   and reset the firmware;
 - read by the exporter and `rukctl info`, not the modules, every card ends
-  with the package's versions;
+  with the package's versions; the update task's facts (its reading after
+  the update, which the post-checks use) say the same;
+- ruk_card_facts on every host then gives each card's versions at the
+  package, no reset pending, and the verdict and reasons that `ruk health`
+  run alone gives;
 - the summary callback lists all four hosts as updated, none elsewhere.
 
 The same playbook again: every task of every host reports no change, the
 summary lists every host as skipped, and no card file changes.
 """
+import json
 import os
 import sys
 
 sys.dont_write_bytecode = True
 import rollout_e2e as t  # noqa: E402
-from rollout_e2e import check  # noqa: E402
+from rollout_e2e import check, e2e  # noqa: E402
 
 BATCHES = [["card1"], ["card2"], ["card3", "card4"]]
 
@@ -49,16 +54,45 @@ def first_run(work, cards, package):
         check(max(mtimes[h] for h in earlier) < min(mtimes[h] for h in later),
               "flash written out of batch order: %s" % mtimes)
 
+        read = res["ansible_facts"]["ruk_cards"]
+        check(len(read) == 1 and read[0]["node"] == card["node"] and read[0]["versions"] == card["after"]
+              and read[0]["up"] and read[0]["reset_pending"] is False, "%s: facts after %s" % (host, read))
+
     versions = t.card_versions(work, cards)
     for nd in cards:
         check(versions[nd] == t.package_versions(), "%s after the rollout: %s" % (nd, versions[nd]))
         fw = t.info_firmware(work, cards, nd)
         check(fw == "RUK-FW 2.5.0", "%s: rukctl info says firmware %r" % (nd, fw))
+    facts(work, cards)
     check(r.summary == {"updated": ["card1", "card2", "card3", "card4"], "skipped": [], "failed": [],
                         "stopped": [], "not_reached": [], "check_mode": False},
           "summary: %s" % r.summary)
     check("RUK ROLLOUT SUMMARY" in r.stdout and "updated (4): card1, card2, card3, card4" in r.stdout,
           "no summary printed:\n" + r.stdout[-2000:])
+
+
+def facts(work, cards):
+    """ruk_card_facts on every host against the exporter's versions and ruk health run alone."""
+    r = t.ansible(work, cards, os.environ["ANSIBLE_ADHOC"],
+                  ["cards", "-i", t.write_inventory(work, cards), "-m", "ruk.cards.ruk_card_facts"])
+    check(r.status == 0 and r.doc, "ruk_card_facts: " + r.explain())
+    got = {}
+    for task in r.doc["plays"][0]["tasks"]:
+        for host, res in task["hosts"].items():
+            entries = res["ansible_facts"]["ruk_cards"]
+            check(len(entries) == 1, "%s: facts %s" % (host, entries))
+            got[entries[0]["node"]] = entries[0]
+    check(sorted(got) == sorted(cards), "facts of %s" % sorted(got))
+    health = json.loads(e2e.run(e2e.on_cards(work, cards, "ruk", "--json", "health", *sorted(cards)), work,
+                                check_status=False).stdout)
+    for entry in health["cards"]:
+        f = got[entry["node"]]
+        check(f["versions"] == dict(t.package_versions(), board_revision="3.2") and f["reset_pending"] is False,
+              "%s: facts %s" % (entry["node"], f))
+        wanted = [dict(code=x["code"], severity=x["severity"], message=x["message"]) for x in entry["reasons"]]
+        check(f["health"]["verdict"] == entry["verdict"] and f["health"]["reasons"] == wanted,
+              "%s: facts' health %s, ruk health %s" % (entry["node"], f["health"], entry))
+    print("facts: %s" % ", ".join("%s %s" % (nd, got[nd]["health"]["verdict"]) for nd in sorted(got)))
 
 
 def second_run(work, cards, package):

@@ -6,17 +6,21 @@ Each case runs on host card1 (one emulated card, /dev/tvruk1): either
 with a message naming the problem, in the tools' own words where they have
 them, and, where the failure comes before any update, leave every file of
 the card as it was. Cases: a package file that is missing, a folder, or
-not a package (the message is the exporter's own); a package for board 3.1
+not a package (the message is ruk plan's own); a package for board 3.1
 only; a package with an image that must not be interrupted (refused without
 allow_uninterruptible, applied with it); a card held by another program
-(module and playbook pre-check); a card that does not answer; a supercap
-not charged before the update; a card whose supercap stops being charged
-after its firmware reset (the post-check); no ruk_package_file given.
+(module, and the playbook's pre-checks, which run inside the update task);
+a card that does not answer; a supercap not charged before the update; an
+SSD that is not connected, which ruk health finds FAILED; a card whose
+supercap stops being charged after its firmware reset (the post-check); no
+ruk_package_file given.
 
 Beside them, what the module does when told to: with allow_uninterruptible
 the refused package goes on; with reset false a new card gets every image,
 the firmware is not reset, the result says a reset is pending and a warning
-names the command, and once reset by hand the card is at the package; a
+names the command, the facts say reset_pending with a WARNING health
+verdict naming the waiting firmware, and once reset by hand the card is at
+the package and its facts say no reset pending; a
 package of the same images under a new version changes nothing and warns
 that the card keeps its package version.
 """
@@ -32,21 +36,38 @@ import rollout_e2e as t  # noqa: E402
 from rollout_e2e import check, e2e  # noqa: E402
 
 NODE = "/dev/tvruk1"
-BUSY = "Device is busy. Please try later"
-NOT_COMPATIBLE = "Package not compatible with the device. Update Incomplete."
-POST_CHECK = "Post-check that each card answers, its data valid and supercap charged"
+UPDATE = "Update the cards"
+POST_CHECK = ("Post-check that each card answers, its data valid, supercap charged, health not FAILED "
+              "and at the package")
 
 
-def module(work, cards, args):
-    """ansible -m ruk.cards.ruk_package on card1: (status, card1's result)."""
+def module(work, cards, args, name="ruk_package"):
+    """ansible -m ruk.cards.NAME on card1: (status, card1's result)."""
     args = dict(args, devices=[NODE])
     r = t.ansible(work, cards, os.environ["ANSIBLE_ADHOC"],
-                  ["card1", "-i", t.write_inventory(work, cards), "-m", "ruk.cards.ruk_package",
+                  ["card1", "-i", t.write_inventory(work, cards), "-m", "ruk.cards." + name,
                    "-a", json.dumps(args)], timeout=600)
     check(r.doc, "no JSON from ansible: " + r.explain())
     res = [h["card1"] for p in r.doc["plays"] for task in p["tasks"] for h in [task["hosts"]]]
     check(len(res) == 1, "results: %s" % res)
     return r.status, res[0]
+
+
+def card_facts(work, cards):
+    """card1's one entry of the ruk_cards facts, as ruk_card_facts gives them."""
+    status, res = module(work, cards, {}, "ruk_card_facts")
+    entries = res.get("ansible_facts", {}).get("ruk_cards") or []
+    check(status == 0 and len(entries) == 1 and entries[0]["node"] == NODE, "ruk_card_facts: %s" % res)
+    return entries[0]
+
+
+def ruk_error(work, cards, args, status, code):
+    """The message of ruk's error document for `ruk --json ARGS`, checked for its status and code."""
+    r = e2e.run(e2e.on_cards(work, cards, "ruk", "--json", *args), work, check_status=False)
+    error = json.loads(r.stdout).get("error") or {}
+    check(r.returncode == status and error.get("code") == code and error.get("message"),
+          "ruk %s: status %s, %r; %s, %s wanted" % (" ".join(args), r.returncode, r.stdout, status, code))
+    return error["message"]
 
 
 def rollout(work, cards, extra):
@@ -110,11 +131,14 @@ def test(work):
     missing = os.path.join(work, "no-such.pkg")
     cards = t.make_cards(work, 1)
     folder = cards[NODE]
-    # The exporter's own words about the bad file, from the exporter alone.
-    r = e2e.run(e2e.on_cards(work, cards, "ruk_exporter", "--plan", garbage, "--device", NODE), work,
-                check_status=False)
-    check(r.returncode == 1 and r.stderr.strip() and not r.stdout.strip(), "exporter on garbage: %r" % (r,))
-    garbage_words = r.stderr.strip().splitlines()[-1]
+    # ruk's own words about the bad file, a held card and a silent one, from ruk alone.
+    garbage_words = ruk_error(work, cards, ["plan", NODE, garbage], 5, "refused")
+    with e2e.Procs(work) as procs:
+        with Holder(procs, cards):
+            busy_words = ruk_error(work, cards, ["plan", NODE, good], 3, "busy")
+    e2e.ruksim(work, "set", folder, "fw.silent=1")
+    silent_words = ruk_error(work, cards, ["plan", NODE, good], 4, "not_answering")
+    e2e.ruksim(work, "set", folder, "fw.silent=0")
 
     # (name, how, arguments, setup, substrings of the message, the failing task of a playbook)
     cases = [
@@ -123,18 +147,21 @@ def test(work):
         ("folder as package", "module", {"package": work}, None, ["is not a file"], None),
         ("not a package", "module", {"package": garbage}, None, ["refused", garbage_words], None),
         ("other board", "module", {"package": other}, None,
-         [NODE, NOT_COMPATIBLE, "Board revision 3.2", "supports 3.1"], None),
+         [NODE, "board revision 3.2", "supports 3.1"], None),
         ("must not be interrupted", "module", {"package": uninterruptible}, None,
          ["must not be interrupted", "allow_uninterruptible", NODE], None),
-        ("held card", "module", {"package": good}, "hold", ["%s: %s" % (NODE, BUSY)], None),
+        ("held card", "module", {"package": good}, "hold", ["%s: %s" % (NODE, busy_words)], None),
         ("held card, playbook", "playbook", {"ruk_package_file": good}, "hold",
-         [NODE, "held by another program"], "Pre-check that no update runs on a card"),
-        ("silent card", "module", {"package": good}, "fw.silent=1",
-         [NODE, "Failed to get dev info. Cannot update"], None),
+         ["%s is held by another program" % NODE], UPDATE),
+        ("silent card", "module", {"package": good}, "fw.silent=1", ["%s: %s" % (NODE, silent_words)], None),
         ("silent card, playbook", "playbook", {"ruk_package_file": good}, "fw.silent=1",
-         [NODE, "does not answer", "GET_INFO"], "Pre-check that each card answers"),
+         ["%s does not answer" % NODE, "GET_INFO"], UPDATE),
         ("supercap charging", "playbook", {"ruk_package_file": good}, "status.r_scap_stat=1",
-         [NODE, "supercap charging, not charged"], "Pre-check that each supercap is charged"),
+         ["%s: supercap charging, not charged" % NODE], UPDATE),
+        ("SSD not connected, playbook", "playbook", {"ruk_package_file": good}, "status.r_ssd_stat=0",
+         ["%s: health FAILED: " % NODE, "SSD not connected"], UPDATE),
+        ("SSD not connected, pre_checks", "module", {"package": good, "pre_checks": True}, "status.r_ssd_stat=0",
+         ["%s: health FAILED: " % NODE, "SSD not connected"], None),
         ("no package given", "playbook", {}, None, ["ruk_package_file"], "Check that a package is given"),
         ("empty package name", "playbook", {"ruk_package_file": ""}, None,
          ["ruk_package_file"], "Check that a package is given"),
@@ -167,7 +194,8 @@ def test(work):
             check(before == after, "%s: card files changed: %s" % (name, t.differing(before, after)))
             if setup and setup != "hold":
                 e2e.ruksim(work, "set", folder, {"fw.silent=1": "fw.silent=0",
-                                                 "status.r_scap_stat=1": "status.r_scap_stat=2"}[setup])
+                                                 "status.r_scap_stat=1": "status.r_scap_stat=2",
+                                                 "status.r_ssd_stat=0": "status.r_ssd_stat=2"}[setup])
             print("%-26s %4.1f s  %s" % (name, time.monotonic() - start, msg))
 
     # Allowed, the same package goes on: rukctl's question is answered.
@@ -183,15 +211,24 @@ def test(work):
     card = res["cards"][0]
     check(status == 0 and res["changed"] and res["reset_pending"] and card["reset_pending"] and not card["reset"],
           "reset false: %s" % res)
-    check(any("rukctl %s reset" % NODE in w for w in res.get("warnings", [])), "no warning: %s" % res)
+    check(any("ruk reset %s" % NODE in w for w in res.get("warnings", [])), "no warning: %s" % res)
     now = t.card_versions(work, later)[NODE]
     old, new = t.old_versions(), t.package_versions()
     check(now["bootloader"] == new["bootloader"] and now["package"] == new["package"]
           and now["firmware"] == old["firmware"], "reset false, before the reset: %s" % now)
     check(not any(line.startswith("FW_RESET") for line in open(os.path.join(later[NODE], "requests.log"))),
           "reset false, yet the firmware was reset")
+    facts = card_facts(work, later)
+    reasons = {r["code"]: r for r in facts["health"]["reasons"]}
+    check(facts["reset_pending"] is True and facts["health"]["verdict"] == "WARNING"
+          and reasons.get("reset_pending", {}).get("severity") == "warning"
+          and new["firmware"] in reasons["reset_pending"]["message"],
+          "reset false, the facts before the reset: %s" % facts)
     e2e.run(e2e.on_cards(work, later, "rukctl", NODE, "reset"), work)
     check(t.card_versions(work, later)[NODE] == new, "reset false, after the reset by hand")
+    facts = card_facts(work, later)
+    check(facts["reset_pending"] is False and "reset_pending" not in [r["code"] for r in facts["health"]["reasons"]],
+          "reset false, the facts after the reset: %s" % facts)
 
     # The same images under another package version: rukctl has nothing to write,
     # so the card keeps its package version; the module says so and changes nothing.

@@ -8,11 +8,11 @@ of the name or a later look at the file would find it:
 - a package path holding '=' (rel=2/new.pkg, the decoy at rel), by the
   module and by the rollout playbook (with a blank in the name too);
 - the file replaced by the decoy while the module runs: the card's first
-  request of the plan is held (`ruksim hold`), the file is replaced, the
-  request released. The plan, the update and the check after it all read
-  the copy the module made when it started, so the card ends at the
-  package as it was given, and the result's digest is that of the bytes
-  given, not the decoy's.
+  request (the module's first reading, before its plan) is held (`ruksim
+  hold`), the file is replaced, the request released. The plan, the update
+  and the check after it all read the copy the module made when it
+  started, so the card ends at the package as it was given, and the
+  result's digest is that of the bytes given, not the decoy's.
 
 Each ends with the card at the package's versions (never the decoy's), the
 result naming the file as given.
@@ -95,7 +95,7 @@ def replaced_while_running(work, package, decoy):
     digest = sha256(given)
     cards = t.make_cards(work, 1, prefix="moving")
     folder = cards[NODE]
-    # The plan's first request to the card waits until the file is replaced.
+    # The module's first request to the card waits until the file is replaced.
     e2e.ruksim(work, "hold", folder, "GET_INFO")
     out = []
     runner = threading.Thread(target=lambda: out.append(

@@ -17,8 +17,7 @@ options:
     elements: str
   bin_dir:
     description:
-      - Folder holding the Ruk card programs the module runs (C(ruk_exporter), and
-        C(rukctl) for updates).
+      - Folder holding the Ruk card program the module runs, C(ruk).
       - Default, PATH, then C(/usr/sbin) and C(/usr/local/sbin).
     type: path
 """

@@ -210,7 +210,8 @@ import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.ruk.cards.plugins.module_utils.ruk_tools import (
-    UNTOUCHED, VERSION_KEYS, RukToolError, RukTools, card_facts, check_given_options, version_text)
+    UNTOUCHED, VERSION_KEYS, RukToolError, RukTools, card_facts, check_given_options, tool_words,
+    version_text)
 
 # The boot loader and the package version live in the firmware record and show
 # at once; the other images run (and are reported) after a firmware reset.
@@ -287,6 +288,11 @@ def pre_check_problems(facts, health_of):
         elif entry.get("verdict") not in ("PASSED", "WARNING"):
             problems.append("%s: ruk health gave no verdict" % c["node"])
     return problems
+
+
+def on_card(node, words):
+    """words about a card, naming it once."""
+    return words if words.startswith(node) else "%s: %s" % (node, words)
 
 
 def incompatible(card, package):
@@ -454,8 +460,10 @@ class Rollout:
             code = error.get("code") if isinstance(error, dict) else None
             entry["changed"] = code not in UNTOUCHED
             words = (error.get("message") if isinstance(error, dict) else None) or "no result"
-            self.fail_run(entry, before, "%s: update failed: %s" % (node, words.replace(self.package, self.name)),
-                          run)
+            # The library's own account of what failed goes to standard error.
+            said = [line for line in tool_words("", run[3]).split("; ") if line != "no message" and line not in words]
+            words = "; ".join([words] + said).replace(self.package, self.name)
+            self.fail_run(entry, before, "%s: update failed: %s" % (node, words), run)
         entry["changed"] = True
         done = doc["result"].get("applied")
         done = [i.get("type") if isinstance(i, dict) else i for i in done] if isinstance(done, list) else []
@@ -533,8 +541,7 @@ def update(module, name, package, digest):
                 if e.code is None:
                     raise
                 # A card that cannot be planned, or the package refused, in ruk's words.
-                problems.append("package %s refused: %s" % (name, e.words) if e.code == "refused"
-                                else "%s: %s" % (node, e.words))
+                problems.append(on_card(node, e.words))
                 continue
             if run.plan_package is None:
                 run.plan_package = dict(doc["package"], file=name, sha256=digest)
