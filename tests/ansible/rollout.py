@@ -74,7 +74,8 @@ def first_run(work, cards, package):
 def facts(work, cards):
     """ruk_card_facts on every host against the exporter's versions and ruk health run alone."""
     r = t.ansible(work, cards, os.environ["ANSIBLE_ADHOC"],
-                  ["cards", "-i", t.write_inventory(work, cards), "-m", "ruk.cards.ruk_card_facts"])
+                  ["cards", "-i", t.write_inventory(work, cards), "-m", "ruk.cards.ruk_card_facts",
+                   "-a", json.dumps({"devices": "{{ ruk_devices }}"})])
     check(r.status == 0 and r.doc, "ruk_card_facts: " + r.explain())
     got = {}
     for task in r.doc["plays"][0]["tasks"]:
