@@ -18,8 +18,11 @@ import rollout_e2e as t  # noqa: E402
 from rollout_e2e import check  # noqa: E402
 
 # Requests that change nothing on a card (the flash window's selection is
-# the window register, not the flash).
-READING = {"DRV_VERSION", "GET_INFO", "GET_STATUS", "GET_BACKUP_STATS", "MMAP_FLASH", "SET_FLASH_WINDOW"}
+# the window register, not the flash; the pre-checks' ruk health reads the
+# event log's pointers and its entries through the NVSRAM window, consuming
+# none: the card files' digests say so).
+READING = {"DRV_VERSION", "GET_INFO", "GET_STATUS", "GET_BACKUP_STATS", "MMAP_FLASH", "SET_FLASH_WINDOW",
+           "GET_EVENT_LOG", "MMAP_NVSRAM"}
 
 
 def log_lines(folder):

@@ -8,7 +8,8 @@ its slot and copy 1 names it, so the card is left as a power cut in the
 middle of the record leaves it:
 
 - the run fails; card1 (the canary) was updated; card2's update task failed
-  with rukctl's own message; the hosts of the third batch never ran a task
+  with ruk update's message and the library's own account of the failure
+  (ruk's standard error); the hosts of the third batch never ran a task
   (no play for them in the JSON callback) and every file of their card
   folders, request log included, is byte-identical to before;
 - the summary callback says card1 updated, card2 failed in the update task
