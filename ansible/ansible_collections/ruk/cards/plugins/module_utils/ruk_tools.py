@@ -50,25 +50,6 @@ HEALTH_KEYS = (
 UNTOUCHED = ("usage", "no_card", "busy", "not_answering", "refused")
 
 
-class RukToolError(Exception):
-    """A program that could not be run or did not give what it should."""
-
-    def __init__(self, msg, cmd=None, rc=None, stdout="", stderr=""):
-        super(RukToolError, self).__init__(msg)
-        self.msg = msg
-        self.cmd = cmd
-        self.rc = rc
-        self.stdout = stdout
-        self.stderr = stderr
-
-    def details(self):
-        """The keys fail_json gets besides msg."""
-        d = {}
-        if self.cmd is not None:
-            d.update(cmd=self.cmd, rc=self.rc, stdout=self.stdout, stderr=self.stderr)
-        return d
-
-
 def _described(value):
     if value is None:
         return "null"
