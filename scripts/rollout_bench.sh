@@ -77,8 +77,8 @@ while [ $i -lt "$runs" ]; do
 	t5=$(now)
 	cards sh -c '
 		for n in 1 2 3 4; do
-			ruk update --yes --reset /dev/tvruk$n "$work/new.pkg" >/dev/null || exit 1
-		done' || { echo "$0: an update by hand with ruk failed" >&2; exit 1; }
+			ruk update --yes --reset /dev/tvruk$n "$work/new.pkg" >/dev/null 2>"$work/ruk.err" || exit 1
+		done' || { cat "$work/ruk.err" >&2; echo "$0: an update by hand with ruk failed" >&2; exit 1; }
 	t6=$(now)
 	fresh
 	t2=$(now); rollout; t3=$(now); rollout; t4=$(now)

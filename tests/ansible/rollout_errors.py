@@ -37,8 +37,8 @@ from rollout_e2e import check, e2e  # noqa: E402
 
 NODE = "/dev/tvruk1"
 UPDATE = "Update the cards"
-POST_CHECK = ("Post-check that each card answers, its data valid, supercap charged, health not FAILED "
-              "and at the package")
+POST_CHECK = ("Post-check each card (answers, data valid, supercap charged, health not FAILED, at the package), "
+              "sum the host up")
 
 
 def module(work, cards, args, name="ruk_package"):

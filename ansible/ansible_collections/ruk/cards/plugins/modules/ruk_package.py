@@ -184,13 +184,13 @@ cards:
       type: dict
 ansible_facts:
   description: The facts set.
-  returned: when the module ends well, not in check mode
+  returned: when the module ends well
   type: dict
   contains:
     ruk_cards:
       description:
         - The cards read again once the module is done with them, with their health
-          verdicts; the entries of C(ruk.cards.ruk_card_facts).
+          verdicts; the entries of C(ruk.cards.ruk_card_facts). In check mode, as they are.
       type: list
       elements: dict
 diff:
@@ -564,12 +564,10 @@ def update(module, name, package, digest):
         before = dict((c["node"], c["versions"]) for c in map(card_facts, read))
         for card in plans:
             run.update(card, run.plan_package, before.get(card["node"], {}))
-        facts = {} if module.check_mode else dict(ruk_cards=run.post_facts(nodes))
+        facts = dict(ruk_cards=run.post_facts(nodes))
     except RukToolError as e:
         run.fail(e.msg, **e.details())
-    if facts:
-        module.exit_json(ansible_facts=facts, **run.result())
-    module.exit_json(**run.result())
+    module.exit_json(ansible_facts=facts, **run.result())
 
 
 if __name__ == "__main__":
