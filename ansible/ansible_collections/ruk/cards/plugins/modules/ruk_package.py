@@ -424,10 +424,12 @@ class Rollout:
             return
 
         self.results.append(entry)
+        # ruk update says whether its firmware waits for a reset; else the plan says what does.
+        waits = bool(pending)
         if writes:
-            self.write(entry, card, before, applied)
-        left = self.plan(node, "planning %s again after the update")["card"]
-        if at_package(left) and self.p["reset"]:
+            waits = self.write(entry, card, before, applied)
+        left = {} if waits and self.p["reset"] else self.plan(node, "planning %s again after the update")["card"]
+        if (waits or at_package(left)) and self.p["reset"]:
             # Reset apart from the update, once its count matched the plan.
             entry["changed"] = True
             try:
@@ -448,7 +450,10 @@ class Rollout:
                       % (node, package.get("version"), "; ".join(off)), verify=left)
 
     def write(self, entry, card, before, applied):
-        """ruk update on the card; fails unless it applied what the plan said."""
+        """ruk update on the card; fails unless it applied what the plan said.
+
+        Whether firmware written waits for a reset, as ruk update says.
+        """
         node = card["node"]
         try:
             doc, run = self.ruk(["update", "--yes", node, self.package], "%s: update failed" % node)
@@ -476,6 +481,7 @@ class Rollout:
                           "since it was planned and was not reset: plan and update it again"
                           % (node, len(done), ", ".join(done) or "none", len(applied),
                              ", ".join(applied) or "none"), run)
+        return bool(doc["result"].get("resetPending"))
 
     def post_facts(self, nodes):
         """The ruk_cards facts as read after: cards the module did not read again, read now."""
