@@ -29,6 +29,13 @@ struct card_plan {
 	 */
 	int status = ST_OK;
 	std::string message;
+	std::string said;  /* the library's words about it, already on standard error */
+
+	/* The reason; in JSON with the library's words, which are nowhere else there. */
+	std::string why(bool json) const
+	{
+		return json && !said.empty() ? message + ": " + said : message;
+	}
 };
 
 /*

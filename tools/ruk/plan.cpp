@@ -24,7 +24,7 @@ std::string text_of(const char *bytes, size_t room)
 	return valid_text(bytes, room);
 }
 
-/* "3.0 and 3.2", "3.0, 3.1 and 3.2". */
+/* "board 3.2", "boards 3.0 and 3.2", "boards 3.0, 3.1 and 3.2". */
 std::string boards_of(const ruk_pkg_plan_t &p)
 {
 	std::vector<std::string> boards;
@@ -34,7 +34,7 @@ std::string boards_of(const ruk_pkg_plan_t &p)
 				boards.push_back(dotted(major, minor));
 	if (boards.empty())
 		return "no board";
-	std::string text = boards[0];
+	std::string text = (boards.size() == 1 ? "board " : "boards ") + boards[0];
 	for (size_t i = 1; i < boards.size(); i++)
 		text += (i + 1 == boards.size() ? " and " : ", ") + boards[i];
 	return text;
@@ -132,18 +132,16 @@ int plan_for_card(const card_open &card, const std::string &node, const package_
 {
 	out->node = node;
 	out->file = file;
-	auto refuse = [out](int status, const std::string &message) {
+	auto refuse = [out](int status, const std::string &message, const std::string &said = "") {
 		out->status = status;
 		out->message = message;
+		out->said = said;
 		return status;
 	};
 	{
 		package_talk talk(pkg.path, file, false);
-		if (ruk_plan_package(-1, pkg.path.c_str(), &out->package) != 0) {
-			std::string said = talk.line();
-			return refuse(ST_REFUSED, "package " + file + " refused" +
-							  (said.empty() ? "" : ": " + said));
-		}
+		if (ruk_plan_package(-1, pkg.path.c_str(), &out->package) != 0)
+			return refuse(ST_REFUSED, "package " + file + " refused", talk.line());
 	}
 	out->package_read = true;
 	if (card.fd < 0)
@@ -157,17 +155,17 @@ int plan_for_card(const card_open &card, const std::string &node, const package_
 	package_talk talk(pkg.path, file, false);
 	if (ruk_plan_package(card.fd, pkg.path.c_str(), &out->plan) != 0) {
 		if (out->plan.busy)
-			return refuse(ST_BUSY, node + " is busy: another program keeps the card");
-		int err = errno;
-		std::string said = talk.line();
-		return refuse(ST_FAILED, node + ": the card could not be planned (" +
-						 (said.empty() ? std::string(strerror(err)) : said) + ")");
+			return refuse(ST_BUSY, node + " is busy: another program keeps the card",
+				      talk.line());
+		std::string reason = strerror(errno);
+		return refuse(ST_FAILED, node + ": the card could not be planned (" + reason + ")",
+			      talk.line());
 	}
 	out->made = true;
 	if (!out->plan.board_known)
 		return refuse(ST_REFUSED, node + ": the card's board revision is unknown");
 	if (!out->plan.compatible)
-		return refuse(ST_REFUSED, "package " + file + " is for boards " + boards_of(out->package) +
+		return refuse(ST_REFUSED, "package " + file + " is for " + boards_of(out->package) +
 						  ", not for the card's board " + board_of(out->plan));
 	return ST_OK;
 }
@@ -189,7 +187,7 @@ std::string plan_text(const card_plan &c)
 {
 	const ruk_pkg_plan_t &p = c.plan;
 	std::string text = "Package " + c.file + ": " + text_of(c.package.pkg_ver, sizeof(c.package.pkg_ver)) +
-			   ", for boards " + boards_of(c.package) +
+			   ", for " + boards_of(c.package) +
 			   (c.package.interruptible ? "" : " (must not be interrupted)") + "\n";
 	text += "Card " + c.node + " (serial " + c.serial + "): board " + board_of(p) + ", package " +
 		card_package_version(p) + "\n\n";
@@ -215,7 +213,7 @@ int run_plan(const invocation &inv)
 	card_plan c;
 	int status = plan_for_card(card, nodes[0], pkg, file, &c);
 	if (!c.made)
-		return fail(inv, status, c.message);
+		return fail(inv, status, c.why(inv.json));
 	if (inv.json) {
 		ordered_json on_card = {{"node", c.node}, {"serial", c.serial}};
 		on_card.update(plan_card_part(c));

@@ -173,7 +173,7 @@ int run_update(const invocation &inv)
 			return ST_FAILED;
 	}
 	if (status != ST_OK)
-		return u.end(status, c.message);
+		return u.end(status, c.why(inv.json));
 
 	const ruk_pkg_plan_t &p = c.plan;
 	if (p.changes == 0 && !p.record_repair) {
@@ -224,7 +224,7 @@ int run_update(const invocation &inv)
 				  "again to finish it";
 	if (applied < 0)
 		return u.end(ST_INCOMPLETE, node + ": the update failed part way (" +
-						    (said.empty() ? std::string(strerror(-applied)) : said) +
+						    (inv.json && !said.empty() ? said : strerror(-applied)) +
 						    ")" + again);
 	if (applied != p.changes)
 		return u.end(ST_INCOMPLETE, node + ": the update applied " + std::to_string(applied) +
