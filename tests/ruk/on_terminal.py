@@ -1,10 +1,11 @@
 """Runs a command with a pseudo-terminal as its standard streams, as an
 operator at a terminal would, and answers its question.
 
-    on_terminal.py ANSWER COMMAND [ARGS...]
+    on_terminal.py [--before SHELL-COMMAND] ANSWER COMMAND [ARGS...]
 
-Once the command's output ends with "[y/N] ", ANSWER and a newline are
-typed. Prints what the terminal showed, line ends as "\\n" and the
+Once the command's output ends with "[y/N] ", SHELL-COMMAND runs (another
+program changing the card while the question waits, say) and then ANSWER
+and a newline are typed. Prints what the terminal showed, line ends as "\\n" and the
 progress line's redraws ("\\r...") left out, then which progress lines
 were drawn ("(progress drawn: Writing firmware)"), and exits with the
 command's status. Waits as long as the command runs: no deadline of its own.
@@ -12,16 +13,21 @@ command's status. Waits as long as the command runs: no deadline of its own.
 import os
 import pty
 import re
+import subprocess
 import sys
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    before = None
+    if args[:1] == ["--before"] and len(args) > 1:
+        before, args = args[1], args[2:]
+    if len(args) < 2:
         sys.exit(__doc__)
-    answer = sys.argv[1].encode() + b"\n"
+    answer = args[0].encode() + b"\n"
     pid, fd = pty.fork()
     if pid == 0:
-        os.execvp(sys.argv[2], sys.argv[2:])
+        os.execvp(args[1], args[1:])
     shown = b""
     answered = False
     while True:
@@ -33,6 +39,8 @@ def main():
             break
         shown += chunk
         if not answered and shown.rstrip(b" ").endswith(b"[y/N]"):
+            if before:
+                subprocess.run(before, shell=True, check=False, stdin=subprocess.DEVNULL)
             os.write(fd, answer)
             answered = True
     _, status = os.waitpid(pid, 0)

@@ -8,7 +8,8 @@
  *
  * Once confirmed, the card's lock is taken and held to the last write;
  * the plan is made again under it and must be the one shown (another
- * program may have changed the card while the question waited), and the
+ * program may have changed the card while the question waited: the yes
+ * was for another plan, so the update is refused), and the
  * count of images the library applied must be the plan's. A failure part
  * way leaves the card with a firmware that starts (the firmware record
  * names a new slot only once it is written whole); running the same
@@ -186,8 +187,8 @@ int run_update(const invocation &inv)
 
 	if (!inv.yes) {
 		if (!isatty(STDIN_FILENO))
-			return u.end(ST_REFUSED, "not confirmed: no terminal to ask on, give --yes; "
-						 "nothing written");
+			return u.end(ST_REFUSED, "not confirmed: no terminal to ask on, nothing "
+						 "written, give --yes");
 		std::string question = "Update " + node + " (serial " + c.serial + ") from " +
 				       card_package_version(p) + " to " +
 				       valid_text(c.package.pkg_ver, sizeof(c.package.pkg_ver)) +
@@ -207,8 +208,9 @@ int run_update(const invocation &inv)
 		ruk_pkg_plan_t again;
 		package_talk talk(pkg.path, file, false);
 		if (ruk_plan_package(card.fd, pkg.path.c_str(), &again) != 0 || !same_plan(p, again))
-			return u.end(ST_FAILED, node + " changed after its plan was shown; nothing "
-						       "written: run ruk plan or ruk update again");
+			return u.end(ST_REFUSED, "not confirmed: " + node + " changed after its plan "
+						 "was shown (another program wrote to it); nothing written: "
+						 "run ruk update again");
 	}
 
 	std::vector<char> path(pkg.path.begin(), pkg.path.end());
