@@ -207,7 +207,13 @@ int run_update(const invocation &inv)
 	{
 		ruk_pkg_plan_t again;
 		package_talk talk(pkg.path, file, false);
-		if (ruk_plan_package(card.fd, pkg.path.c_str(), &again) != 0 || !same_plan(p, again))
+		if (ruk_plan_package(card.fd, pkg.path.c_str(), &again) != 0) {
+			std::string reason = strerror(errno), said = talk.line();
+			return u.end(ST_FAILED, node + ": the card could not be planned again (" +
+							(inv.json && !said.empty() ? said : reason) +
+							"); nothing written");
+		}
+		if (!same_plan(p, again))
 			return u.end(ST_REFUSED, "not confirmed: " + node + " changed after its plan "
 						 "was shown (another program wrote to it); nothing written: "
 						 "run ruk update again");
