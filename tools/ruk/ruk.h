@@ -102,4 +102,18 @@ std::string wall_time(int64_t unix_seconds);
 /* The library's messages to standard error; its questions answered by ask. */
 void route_library_messages();
 
+/* ---- plan, update and reset (plan.cpp, update.cpp, reset.cpp) ---- */
+/*
+ * The firmware reset of `ruk reset` and `ruk update --reset`: the reset
+ * request under the card's lock (another program's hold is busy, not a
+ * silent firmware), then a wait of up to timeout_s seconds, polling every
+ * 100 ms, until the firmware answers again, then a reading of what runs.
+ * *part is the reset's document without its card ({"secondsToAnswer",
+ * "versions", "resetPending"}), *text its lines for people. ST_OK, or
+ * ST_BUSY, ST_NOT_ANSWERING or ST_FAILED with the reason in *why.
+ */
+int reset_and_wait(int fd, const std::string &node, long timeout_s, ordered_json *part,
+		   std::string *text, std::string *why);
+/* ---- end of plan, update and reset ---- */
+
 #endif /* RUK_RUK_H */
