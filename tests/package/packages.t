@@ -93,7 +93,10 @@ What each package holds (the debug symbol packages beside them aside):
   ./usr/share/ruk/schemas/ruk-events.schema.json
   ./usr/share/ruk/schemas/ruk-health.schema.json
   ./usr/share/ruk/schemas/ruk-list.schema.json
+  ./usr/share/ruk/schemas/ruk-plan.schema.json
+  ./usr/share/ruk/schemas/ruk-reset.schema.json
   ./usr/share/ruk/schemas/ruk-status.schema.json
+  ./usr/share/ruk/schemas/ruk-update.schema.json
 
 Unpacked, the programs find each other and the interposer from where they
 are, not from the build tree:
