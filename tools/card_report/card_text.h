@@ -22,6 +22,22 @@ inline std::string valid_text(const char *bytes, size_t max_len)
 	return nlohmann::json::parse(j.dump(-1, ' ', false, replace)).get<std::string>();
 }
 
+/* Messages of several lines as one line of UTF-8 ("A; B"), blank lines left out. */
+inline std::string one_line(const std::string &lines)
+{
+	std::string line;
+	size_t start = 0;
+	while (start < lines.size()) {
+		size_t end = lines.find('\n', start);
+		if (end == std::string::npos)
+			end = lines.size();
+		if (end > start)
+			line += (line.empty() ? "" : "; ") + lines.substr(start, end - start);
+		start = end + 1;
+	}
+	return valid_text(line.c_str(), line.size());
+}
+
 /* A board revision, "3.2". */
 inline std::string dotted(int major, int minor)
 {

@@ -44,17 +44,7 @@ struct message_capture {
 	{
 		restore();
 		write_all(STDERR_FILENO, all);
-		std::string line;
-		size_t start = 0;
-		while (start < all.size()) {
-			size_t end = all.find('\n', start);
-			if (end == std::string::npos)
-				end = all.size();
-			if (end > start)
-				line += (line.empty() ? "" : "; ") + all.substr(start, end - start);
-			start = end + 1;
-		}
-		return valid_text(line.c_str(), line.size());
+		return one_line(all);
 	}
 };
 

@@ -93,13 +93,6 @@ std::string heading(const card_read &c)
 	return c.serial.empty() ? c.node : c.node + " (serial " + c.serial + ")";
 }
 
-std::string padded(std::string text, size_t width)
-{
-	if (text.size() < width)
-		text.append(width - text.size(), ' ');
-	return text;
-}
-
 std::string card_text(const card_read &c, bool clear)
 {
 	if (c.status != ST_OK) {

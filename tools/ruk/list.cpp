@@ -31,13 +31,6 @@ std::string state_words(const card_sample &s)
 	return s.busy ? "busy (another program keeps it)" : "ok";
 }
 
-std::string padded(std::string text, size_t width)
-{
-	if (text.size() < width)
-		text.append(width - text.size(), ' ');
-	return text;
-}
-
 }  // namespace
 
 int run_list(const invocation &inv)
@@ -72,17 +65,7 @@ int run_list(const invocation &inv)
 	for (const card_sample &s : r.cards)
 		rows.push_back({s.node, s.serial.empty() ? "-" : s.serial,
 				s.board_revision.value_or("-"), s.up ? s.firmware : "-", state_words(s)});
-	std::vector<size_t> width(rows[0].size(), 0);
-	for (const auto &row : rows)
-		for (size_t i = 0; i < row.size(); i++)
-			width[i] = std::max(width[i], row[i].size());
-	std::string text;
-	for (const auto &row : rows) {
-		std::string line;
-		for (size_t i = 0; i + 1 < row.size(); i++)
-			line += padded(row[i], width[i] + 2);
-		text += line + row.back() + "\n";
-	}
+	std::string text = text_table(rows, "");
 	if (r.cards.empty())
 		text = "no card found (no /dev/tvruk* node)\n";
 	return emit_text(text, ST_OK);

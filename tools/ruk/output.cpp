@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ruk.h"
 #include "write_all.h"
 
@@ -57,6 +59,34 @@ int fail(const invocation &inv, int status, const std::string &message)
 		return emit_json({{"error", error_json(status, message)}}, status);
 	write_all(STDERR_FILENO, "ruk: " + message + "\n");
 	return status;
+}
+
+std::string padded(std::string text, size_t width)
+{
+	if (text.size() < width)
+		text.append(width - text.size(), ' ');
+	return text;
+}
+
+std::string text_table(const std::vector<std::vector<std::string>> &rows, std::string_view indent)
+{
+	std::vector<size_t> width;
+	for (const auto &row : rows)
+		for (size_t i = 0; i < row.size(); i++) {
+			if (width.size() <= i)
+				width.push_back(0);
+			width[i] = std::max(width[i], row[i].size());
+		}
+	std::string text;
+	for (const auto &row : rows) {
+		std::string line(indent);
+		for (size_t i = 0; i < row.size(); i++)
+			line += i + 1 < row.size() ? padded(row[i], width[i] + 2) : row[i];
+		while (!line.empty() && line.back() == ' ')
+			line.pop_back();
+		text += line + "\n";
+	}
+	return text;
 }
 
 ordered_json time_json(int64_t unix_seconds)

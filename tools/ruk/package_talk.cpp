@@ -72,15 +72,5 @@ package_talk::~package_talk()
 
 std::string package_talk::line() const
 {
-	std::string one;
-	size_t start = 0;
-	while (start < kept.size()) {
-		size_t end = kept.find('\n', start);
-		if (end == std::string::npos)
-			end = kept.size();
-		if (end > start)
-			one += (one.empty() ? "" : "; ") + kept.substr(start, end - start);
-		start = end + 1;
-	}
-	return valid_text(one.c_str(), one.size());
+	return one_line(kept);
 }

@@ -45,32 +45,6 @@ std::string board_of(const ruk_pkg_plan_t &p)
 	return p.board_known ? dotted(p.board_major, p.board_minor) : std::string("unknown");
 }
 
-std::string padded(std::string text, size_t width)
-{
-	if (text.size() < width)
-		text.append(width - text.size(), ' ');
-	return text;
-}
-
-std::string table(const std::vector<std::vector<std::string>> &rows)
-{
-	std::vector<size_t> width(rows[0].size(), 0);
-	for (const auto &row : rows)
-		for (size_t i = 0; i < row.size(); i++)
-			width[i] = std::max(width[i], row[i].size());
-	std::string text;
-	for (const auto &row : rows) {
-		std::string line = "  ";
-		for (size_t i = 0; i + 1 < row.size(); i++)
-			line += padded(row[i], width[i] + 2);
-		line += row.back();
-		while (!line.empty() && line.back() == ' ')
-			line.pop_back();
-		text += line + "\n";
-	}
-	return text;
-}
-
 std::string images(int n)
 {
 	return std::to_string(n) + (n == 1 ? " image" : " images");
@@ -199,7 +173,7 @@ std::string plan_text(const card_plan &c)
 				std::string(plan_action_name(img.action)) +
 					(img.older ? " (older: downgrade)" : "")});
 	}
-	return text + table(rows) + "\n" + outcome(c);
+	return text + text_table(rows, "  ") + "\n" + outcome(c);
 }
 
 int run_plan(const invocation &inv)

@@ -94,6 +94,14 @@ ordered_json error_json(int status, const std::string &message);
 int pick_cards(const invocation &inv, const std::vector<std::string> &names,
 	       std::vector<std::string> *nodes);
 
+/* text with blanks after it up to width. */
+std::string padded(std::string text, size_t width);
+/*
+ * Rows of columns as aligned text for people: each line after indent, the
+ * columns two blanks apart, no blanks at the ends of lines.
+ */
+std::string text_table(const std::vector<std::vector<std::string>> &rows, std::string_view indent);
+
 /* A time as JSON: {"rfc3339": "2026-12-18T09:00:00Z", "unixSeconds": N}. */
 ordered_json time_json(int64_t unix_seconds);
 /* For people: "2026-12-18 09:00:00 UTC", in the local time zone. */
