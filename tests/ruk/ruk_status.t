@@ -317,3 +317,18 @@ Standard output that takes nothing: 7.
   [1]
   $ ruk status --json --timeout 5 | valid ruk-error
   valid
+  $ ruk --timeout 5 status
+  ruk: ruk status takes no --timeout (see ruk --help)
+  [1]
+
+A node named relative to the current folder is shown by its absolute path,
+as the documents' schema wants it:
+
+  $ mkdir -p sub && cd sub
+  $ ruk status --json ../card > rel.json
+  [2]
+  $ python3 -c 'import json; c = json.load(open("rel.json"))["cards"][0]; print(c["node"].startswith("/"), c["node"].endswith("/card"), c["error"]["code"])'
+  True True no_card
+  $ valid ruk-status < rel.json
+  valid
+  $ cd ..

@@ -1,10 +1,15 @@
 /*
- * Naming cards. A name with a slash is a node, used as given (whether it
+ * Naming cards. A name with a slash is a node (made absolute; whether it
  * is a card is the reading's to say); any other name is a serial number,
  * looked up among the cards present by their device information. Two
  * cards answering to one serial are refused rather than guessed between:
  * an update must reach the card the operator meant.
  */
+#include <errno.h>
+#include <limits.h>
+#include <string.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -48,7 +53,18 @@ int pick_cards(const invocation &inv, const std::vector<std::string> &names,
 	std::vector<std::pair<std::string, std::string>> serials;  /* node, serial */
 	for (const std::string &name : names) {
 		if (name.find('/') != std::string::npos) {
-			nodes->push_back(name);
+			/* Documents name nodes by absolute paths: ./tvruk0 in /dev is /dev/tvruk0. */
+			std::string node = name;
+			while (node.starts_with("./"))
+				node.erase(0, 2);
+			if (node.empty() || node[0] != '/') {
+				char here[PATH_MAX];
+				if (!getcwd(here, sizeof(here)))
+					return fail(inv, ST_NO_CARD, "cannot tell where '" + name + "' is: " +
+									     strerror(errno));
+				node = std::string(here) + (node.empty() ? "" : "/" + node);
+			}
+			nodes->push_back(node);
 			continue;
 		}
 		if (serials.empty())

@@ -114,7 +114,7 @@ int main(int argc, char **argv)
 	invocation inv;
 	std::span<char *> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
 	const subcommand *cmd = nullptr;
-	bool help = false, operands_only = false;
+	bool help = false, operands_only = false, timeout_given = false;
 	for (size_t i = 0; i < args.size(); i++) {
 		std::string_view a = args[i];
 		if (operands_only || a.empty() || a[0] != '-' || a == "-") {
@@ -148,9 +148,7 @@ int main(int argc, char **argv)
 			if (!timeout_value(value, &inv.timeout_s))
 				return usage_error(inv, "--timeout takes whole seconds from 1 to 3600, not '" +
 								std::string(value) + "'");
-			if (cmd && !(cmd->options & OPT_TIMEOUT))
-				return usage_error(inv, std::string("ruk ") + cmd->name +
-								" takes no --timeout");
+			timeout_given = true;
 			continue;
 		}
 		const option_row *opt = nullptr;
@@ -169,6 +167,8 @@ int main(int argc, char **argv)
 		return emit_text(cmd ? command_usage(*cmd) : usage(), ST_OK);
 	if (!cmd)
 		return usage_error(inv, "no command given");
+	if (timeout_given && !(cmd->options & OPT_TIMEOUT))
+		return usage_error(inv, std::string("ruk ") + cmd->name + " takes no --timeout");
 	int n = static_cast<int>(inv.args.size());
 	if (n < cmd->min_args || (cmd->max_args >= 0 && n > cmd->max_args))
 		return usage_error(inv, std::string("ruk ") + cmd->name + " takes " + cmd->synopsis);

@@ -18,12 +18,14 @@
 #include <ctype.h>
 #include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "card_plan.h"
 #include "card_text.h"
+#include "fw_header.h"
 #include "package_talk.h"
 #include "plan_json.h"
 #include "write_all.h"
@@ -56,11 +58,13 @@ bool operator_says_yes(const std::string &question)
 
 bool same_plan(const ruk_pkg_plan_t &a, const ruk_pkg_plan_t &b)
 {
-	if (a.changes != b.changes || a.record_repair != b.record_repair || a.compatible != b.compatible)
+	if (a.changes != b.changes || a.record_repair != b.record_repair || a.compatible != b.compatible ||
+	    strcmp(a.pkg_ver, b.pkg_ver) != 0)
 		return false;
 	for (size_t i = 0; i < PKG_NR_IMAGES; i++)
 		if (a.image[i].action != b.image[i].action ||
-		    strcmp(a.image[i].card, b.image[i].card) != 0)
+		    strcmp(a.image[i].card, b.image[i].card) != 0 ||
+		    strcmp(a.image[i].version, b.image[i].version) != 0)
 			return false;
 	return true;
 }
@@ -160,8 +164,17 @@ int run_update(const invocation &inv)
 	const std::string &node = nodes[0];
 	const std::string &file = inv.args[1];
 	package_snapshot pkg(file);
-	card_open card(node);
 	update_run u(inv);
+	/*
+	 * Without the copy the file would be read again for each step, and what
+	 * was confirmed need not be what is written: only a file the library
+	 * refuses anyway (missing, not a regular file, empty) goes on.
+	 */
+	struct stat st;
+	if (pkg.fd < 0 && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+		return u.end(ST_FAILED, "the package " + file + " could not be read into memory (" +
+						strerror(errno) + "); nothing written");
+	card_open card(node);
 	card_plan &c = u.c;
 	int status = plan_for_card(card, node, pkg, file, &c);
 	u.doc["card"] = {{"node", node}, {"serial", c.serial}};
@@ -175,6 +188,11 @@ int run_update(const invocation &inv)
 	}
 	if (status != ST_OK)
 		return u.end(status, c.why(inv.json));
+	/* The card at the node must still be the one the serial number named. */
+	const std::string &name = inv.args[0];
+	if (name.find('/') == std::string::npos && c.serial != name)
+		return u.end(ST_NO_CARD, node + " now has the serial number '" + c.serial + "', not '" +
+						 name + "'; nothing written");
 
 	const ruk_pkg_plan_t &p = c.plan;
 	if (p.changes == 0 && !p.record_repair) {
@@ -248,8 +266,14 @@ int run_update(const invocation &inv)
 					applied_list(p) + "), package " +
 					valid_text(c.package.pkg_ver, sizeof(c.package.pkg_ver)) +
 					" recorded.\n";
-	if (pending < 0)
+	if (pending < 0) {
+		/* Written all the same: the result says what, a written firmware waits for its reset. */
+		bool firmware = false;
+		for (const ruk_plan_image_t &img : p.image)
+			firmware |= img.action == RUK_PLAN_APPLY && img.type == FTYPE_FIRMWARE;
+		u.doc["result"] = u.result(applied, firmware, nullptr);
 		return u.end(ST_FAILED, node + ": updated, but whether a firmware waits for a reset "
 					       "could not be read (" + strerror(-pending) + ")");
+	}
 	return u.finish(card.fd, applied, pending == 1, valid_text(waiting, sizeof(waiting)));
 }
