@@ -41,7 +41,7 @@ ordered_json plan_card(const std::string &node, const std::string &file)
 	c["serial"] = ruk_get_info(card.fd, &info) == 0 ? card_serial(info) : "";
 
 	ruk_pkg_plan_t p;
-	message_capture messages(route_library_messages);
+	message_capture messages;
 	int ret = ruk_plan_package(card.fd, file.c_str(), &p);
 	std::string said = messages.text();
 	c["planned"] = ret == 0;

@@ -1,23 +1,23 @@
 /*
- * What the library says during one call, kept as well as passed on to
- * standard error, where a program's library messages go otherwise: a card
- * that cannot be planned or updated carries the library's own words (the
- * update's texts) in a JSON document.
+ * What the library says while one card is planned, kept as well as passed
+ * on to standard error, where its messages go otherwise: a card that
+ * cannot be planned carries the library's own words (the update's texts)
+ * in the plan document.
  */
-#ifndef RUK_CARD_REPORT_MESSAGE_CAPTURE_H
-#define RUK_CARD_REPORT_MESSAGE_CAPTURE_H
+#ifndef RUK_EXPORTER_MESSAGE_CAPTURE_H
+#define RUK_EXPORTER_MESSAGE_CAPTURE_H
 
 #include <unistd.h>
 
 #include <string>
 
 #include "card_text.h"
+#include "exporter.h"
 #include "ruklib.h"
 #include "write_all.h"
 
 struct message_capture {
 	std::string all;
-	void (*route)();  /* sets the program's own sinks back */
 	bool capturing = true;
 
 	static void keep(void *ctx, int stream, const char *text)
@@ -25,10 +25,7 @@ struct message_capture {
 		if (stream == RUK_LOG_OUT || stream == RUK_LOG_ERR)
 			static_cast<message_capture *>(ctx)->all += text;
 	}
-	explicit message_capture(void (*route_back)()) : route(route_back)
-	{
-		ruk_set_log_fn(keep, this);
-	}
+	message_capture() { ruk_set_log_fn(keep, this); }
 	message_capture(const message_capture &) = delete;
 	message_capture &operator=(const message_capture &) = delete;
 	~message_capture() { restore(); }
@@ -36,7 +33,7 @@ struct message_capture {
 	{
 		if (!capturing)
 			return;
-		route();
+		route_library_messages();
 		capturing = false;
 	}
 	/* The messages as one line ("A; B"), after passing them on. */
@@ -48,4 +45,4 @@ struct message_capture {
 	}
 };
 
-#endif /* RUK_CARD_REPORT_MESSAGE_CAPTURE_H */
+#endif /* RUK_EXPORTER_MESSAGE_CAPTURE_H */
